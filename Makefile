@@ -1,0 +1,43 @@
+# The README's commands. Each one first installs whatever is missing (scripts/bootstrap).
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all bootstrap build test test-unit test-asan test-tsan demo bench clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+build: bootstrap
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	cmake --build build -j$(JOBS)
+
+# Every test: the plain build, then brix and the audio decoder under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the composer under ThreadSanitizer.
+test: test-unit test-asan test-tsan
+
+test-unit: build
+	ctest --test-dir build --output-on-failure -j$(JOBS)
+
+test-asan: bootstrap
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=address,undefined \
+	  -DBUILD_COMPOSER=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-asan -j$(JOBS)
+	ctest --test-dir build-asan --output-on-failure -j$(JOBS) -L 'brix|audio'
+
+test-tsan: bootstrap
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread \
+	  -DBUILD_BRIX=OFF -DBUILD_AUDIO=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-tsan -j$(JOBS)
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --test-dir build-tsan --output-on-failure -j$(JOBS) -L composer
+
+demo: build
+	scripts/demo
+
+bench: build
+	scripts/bench
+
+clean:
+	rm -rf build build-asan build-tsan out
