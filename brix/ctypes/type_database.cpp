@@ -1,0 +1,422 @@
+// Records and layout rules of the type model of one platform.
+#include "type_database.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace brix {
+namespace {
+
+using namespace typecode;
+
+// Typedef chains and nested records deeper than this are treated as unresolvable; a well-formed header
+// never comes near it, a hostile one must not exhaust the stack.
+constexpr int kMaxDepth = 256;
+
+uint64_t Saturate(uint64_t v) { return std::min<uint64_t>(v, std::numeric_limits<uint32_t>::max()); }
+
+uint64_t DimProduct(const std::vector<uint32_t>& dims) {
+  uint64_t product = 1;
+  for (uint32_t d : dims) {
+    product *= d;
+    if (product > std::numeric_limits<uint32_t>::max()) return uint64_t{std::numeric_limits<uint32_t>::max()} + 1;
+  }
+  return product;
+}
+
+uint32_t PadTo(uint32_t offset, uint32_t align) {
+  if (align == 0) return 0;
+  return (align - offset % align) % align;
+}
+
+const std::string kEmpty;
+const std::string kModuleType = "module_type";
+const std::string kSapType = "sap_type";
+const std::string kMsgType = "msg_type";
+
+PlatformDescription g_process_description[2];
+
+// Whether a type of n bytes holds every value of [lo, hi].
+bool Holds(uint32_t n, bool is_unsigned, int64_t lo, int64_t hi) {
+  if (n == 0) return false;
+  if (is_unsigned) {
+    if (lo < 0) return false;
+    if (n >= 8) return true;
+    return static_cast<uint64_t>(hi) <= (uint64_t{1} << (8 * n)) - 1;
+  }
+  if (n >= 8) return true;
+  const int64_t max = static_cast<int64_t>((uint64_t{1} << (8 * n - 1)) - 1);
+  return lo >= -max - 1 && hi <= max;
+}
+
+}  // namespace
+
+uint32_t& PlatformDescription::at(size_t i) {
+  uint32_t* values[kCount] = {&char_size,        &short_size,        &int_size,
+                              &long_size,        &long_long_size,    &float_size,
+                              &double_size,      &long_double_size,  &pointer_size,
+                              &char_align,       &short_align,       &int_align,
+                              &long_align,       &long_long_align,   &float_align,
+                              &double_align,     &long_double_align, &pointer_align,
+                              &max_align,        &enum_mode,         &default_enum_type,
+                              &platform_extra};
+  return *values[i];
+}
+
+uint32_t PlatformDescription::at(size_t i) const { return const_cast<PlatformDescription*>(this)->at(i); }
+
+void FieldInfo::RemoveAllDims() {
+  const uint64_t product = DimProduct(dims);
+  if (product != 0) size = static_cast<uint32_t>(size / product);
+  dims.clear();
+  type = WithDimCount(type, 0);
+}
+
+void FieldInfo::RemoveFirstDim() {
+  const uint32_t count = DimCount(type);
+  if (count == 0) return;
+  if (!dims.empty()) {
+    if (dims.front() != 0) size /= dims.front();
+    dims.erase(dims.begin());
+  }
+  type = WithDimCount(type, count - 1);
+}
+
+void TypeDatabase::Reset() {
+  platform = kTargetPlatform;
+  structs.clear();
+  unions.clear();
+  enums.clear();
+  enum_values.clear();
+  typedefs.clear();
+  messages.clear();
+  module_enum_name.clear();
+  sap_enum_name.clear();
+  msg_enum_name.clear();
+  errors.clear();
+}
+
+void TypeDatabase::SetDescription(const PlatformDescription& values) {
+  description = values;
+  errors.clear();
+  g_process_description[platform == kPcPlatform ? 1 : 0] = values;
+}
+
+const PlatformDescription& TypeDatabase::ProcessDescription(uint32_t platform) {
+  return g_process_description[platform == kPcPlatform ? 1 : 0];
+}
+
+const std::string& TypeDatabase::ErrorLine(size_t i) const { return i < errors.size() ? errors[i] : kEmpty; }
+
+const std::string& TypeDatabase::ModuleEnumName() const {
+  return module_enum_name.empty() ? kModuleType : module_enum_name;
+}
+const std::string& TypeDatabase::SapEnumName() const { return sap_enum_name.empty() ? kSapType : sap_enum_name; }
+const std::string& TypeDatabase::MsgEnumName() const { return msg_enum_name.empty() ? kMsgType : msg_enum_name; }
+
+const StructInfo* TypeDatabase::FindStruct(const std::string& name) const {
+  auto it = structs.find(name);
+  return it == structs.end() ? nullptr : &it->second;
+}
+const StructInfo* TypeDatabase::FindUnion(const std::string& name) const {
+  auto it = unions.find(name);
+  return it == unions.end() ? nullptr : &it->second;
+}
+const EnumInfo* TypeDatabase::FindEnum(const std::string& name) const {
+  auto it = enums.find(name);
+  return it == enums.end() ? nullptr : &it->second;
+}
+const FieldInfo* TypeDatabase::FindTypedef(const std::string& name) const {
+  auto it = typedefs.find(name);
+  return it == typedefs.end() ? nullptr : &it->second;
+}
+std::optional<int32_t> TypeDatabase::FindEnumValue(const std::string& name) const {
+  auto it = enum_values.find(name);
+  if (it == enum_values.end()) return std::nullopt;
+  return it->second;
+}
+
+namespace {
+// Follows typedefs from `name` to a tagged record of the given kind. A typedef that adds a pointer or a
+// dimension on the way does not name the record itself.
+const StructInfo* Resolve(const TypeDatabase& db, const std::string& name, uint32_t kind,
+                          const std::map<std::string, StructInfo>& records) {
+  if (auto it = records.find(name); it != records.end()) return &it->second;
+  const FieldInfo* td = db.FindTypedef(name);
+  for (int depth = 0; td != nullptr && depth < kMaxDepth; ++depth) {
+    if (IsPointer(td->type) || IsArray(td->type)) return nullptr;
+    if (Kind(td->type) == kind) {
+      auto it = records.find(td->type_name);
+      return it == records.end() ? nullptr : &it->second;
+    }
+    if (Kind(td->type) != kTypedef) return nullptr;
+    td = db.FindTypedef(td->type_name);
+  }
+  return nullptr;
+}
+}  // namespace
+
+const StructInfo* TypeDatabase::ResolveStruct(const std::string& name) const {
+  return Resolve(*this, name, kStruct, structs);
+}
+const StructInfo* TypeDatabase::ResolveUnion(const std::string& name) const {
+  return Resolve(*this, name, kUnion, unions);
+}
+
+bool TypeDatabase::AddStruct(const StructInfo& s) { return structs.emplace(s.name, s).second; }
+bool TypeDatabase::AddUnion(const StructInfo& u) { return unions.emplace(u.name, u).second; }
+
+bool TypeDatabase::AddEnum(const EnumInfo& e) {
+  if (enums.count(e.name) != 0) return false;
+  EnumInfo stored = e;
+  if (e.name == kMsgType) {
+    std::erase_if(stored.enumerators, [](const auto& en) { return en.first.rfind("MSG_TAG_", 0) == 0; });
+  }
+  for (const auto& [name, value] : stored.enumerators) enum_values.emplace(name, value);
+  enums.emplace(e.name, std::move(stored));
+  return true;
+}
+
+bool TypeDatabase::AddTypedef(const FieldInfo& f) { return typedefs.emplace(f.name, f).second; }
+bool TypeDatabase::AddMessage(uint32_t id, const FieldInfo& f) { return messages.emplace(id, f).second; }
+
+namespace {
+
+struct Layout {
+  const TypeDatabase& db;
+  const PlatformDescription& d;
+
+  uint64_t Size(uint32_t type, const std::string& type_name, const std::vector<uint32_t>& dims, int depth) const {
+    if (depth > kMaxDepth) return 0;
+    if (IsArray(type)) return Saturate(Size(WithDimCount(type, 0), type_name, {}, depth + 1) * DimProduct(dims));
+    if (IsPointer(type)) return d.pointer_size;
+    switch (Kind(type)) {
+      case kVoid: return 0;
+      case kChar: return d.char_size;
+      case kShort: return d.short_size;
+      case kInt: return d.int_size;
+      case kLong: return d.long_size;
+      case kLongLong: return d.long_long_size;
+      case kFloat: return d.float_size;
+      case kDouble: return d.double_size;
+      case kLongDouble: return d.long_double_size;
+      case kEnum: {
+        const EnumInfo* e = db.FindEnum(type_name);
+        return e ? e->size : 0;
+      }
+      case kStruct: {
+        const StructInfo* s = db.FindStruct(type_name);
+        return s ? s->size : 0;
+      }
+      case kUnion: {
+        const StructInfo* u = db.FindUnion(type_name);
+        return u ? u->size : 0;
+      }
+      case kTypedef: {
+        const FieldInfo* td = db.FindTypedef(type_name);
+        return td ? Size(td->type, td->type_name, td->dims, depth + 1) : 0;
+      }
+      default: return 0;
+    }
+  }
+
+  uint32_t Align(uint32_t type, const std::string& type_name, int depth) const {
+    if (depth > kMaxDepth) return 0;
+    if (IsArray(type)) return Align(WithDimCount(type, 0), type_name, depth + 1);
+    if (IsPointer(type)) return d.pointer_align;
+    switch (Kind(type)) {
+      case kVoid: return 0;
+      case kChar: return d.char_align;
+      case kShort: return d.short_align;
+      case kInt: return d.int_align;
+      case kLong: return d.long_align;
+      case kLongLong: return d.long_long_align;
+      case kFloat: return d.float_align;
+      case kDouble: return d.double_align;
+      case kLongDouble: return d.long_double_align;
+      case kEnum: {
+        const EnumInfo* e = db.FindEnum(type_name);
+        return e ? e->align : 0;
+      }
+      case kStruct: {
+        const StructInfo* s = db.FindStruct(type_name);
+        return s ? s->align : 0;
+      }
+      case kUnion: {
+        const StructInfo* u = db.FindUnion(type_name);
+        return u ? u->align : 0;
+      }
+      case kTypedef: {
+        const FieldInfo* td = db.FindTypedef(type_name);
+        return td ? Align(td->type, td->type_name, depth + 1) : 0;
+      }
+      default: return 0;
+    }
+  }
+
+  uint64_t Pointers(const StructInfo& s, int depth) const {
+    if (depth > kMaxDepth) return 0;
+    uint64_t total = 0;
+    for (const FieldInfo& m : s.members) {
+      const uint64_t count = Saturate(MemberPointers(m, depth) * DimProduct(m.dims));
+      total = s.is_union ? std::max(total, count) : Saturate(total + count);
+    }
+    return total;
+  }
+
+  // One element's pointer count for a member.
+  uint64_t MemberPointers(const FieldInfo& m, int depth) const {
+    const uint32_t pointers = PointerDepth(m.type);
+    if (pointers == 1) return 1;
+    if (pointers != 0) return 0;
+    switch (Kind(m.type)) {
+      case kStruct: {
+        const StructInfo* s = db.FindStruct(m.type_name);
+        return s ? Pointers(*s, depth + 1) : 0;
+      }
+      case kUnion: {
+        const StructInfo* u = db.FindUnion(m.type_name);
+        return u ? Pointers(*u, depth + 1) : 0;
+      }
+      case kTypedef: {
+        // A typedef that is a pointer at any link of its chain counts 1; else the record it names.
+        const FieldInfo* td = db.FindTypedef(m.type_name);
+        for (int i = 0; td != nullptr && i < kMaxDepth; ++i) {
+          if (IsPointer(td->type)) return 1;
+          if (Kind(td->type) != kTypedef) break;
+          td = db.FindTypedef(td->type_name);
+        }
+        if (const StructInfo* s = db.ResolveStruct(m.type_name)) return Pointers(*s, depth + 1);
+        if (const StructInfo* u = db.ResolveUnion(m.type_name)) return Pointers(*u, depth + 1);
+        return 0;
+      }
+      default: return 0;
+    }
+  }
+};
+
+}  // namespace
+
+uint32_t TypeDatabase::SizeOf(uint32_t type, const std::string& type_name, const std::vector<uint32_t>& dims) const {
+  return static_cast<uint32_t>(Saturate(Layout{*this, description}.Size(type, type_name, dims, 0)));
+}
+
+uint32_t TypeDatabase::AlignOf(uint32_t type, const std::string& type_name, const std::vector<uint32_t>&) const {
+  return Layout{*this, description}.Align(type, type_name, 0);
+}
+
+void TypeDatabase::LayoutStruct(StructInfo& s) const {
+  s.is_union = 0;
+  s.var_arrays.clear();
+  uint64_t offset = 0;
+  uint32_t max_member_align = 0;
+  // Variable-length array recognition: no_X, then X_size, then a single pointer X.
+  int state = 0;
+  std::string rest;
+  uint32_t first = 0;
+  for (size_t i = 0; i < s.members.size(); ++i) {
+    FieldInfo& m = s.members[i];
+    m.size = SizeOf(m);
+    const uint32_t align = std::min(AlignOf(m), description.max_align);
+    m.align = static_cast<uint8_t>(align);
+    const uint32_t at = static_cast<uint32_t>(Saturate(offset));
+    m.offset = static_cast<uint32_t>(Saturate(uint64_t{at} + PadTo(at, align)));
+    offset = uint64_t{m.offset} + m.size;
+    max_member_align = std::max(max_member_align, align);
+
+    if (state == 1 && m.name == rest + "_size") {
+      state = 2;
+    } else if (state == 2 && PointerDepth(m.type) == 1 && m.name == rest) {
+      s.var_arrays.push_back(first);
+      state = 0;
+    } else if (state == 0 && m.name.rfind("no_", 0) == 0) {
+      rest = m.name.substr(3);
+      first = static_cast<uint32_t>(i);
+      state = 1;
+    } else {
+      state = 0;  // this member broke the sequence and cannot begin a new one
+    }
+  }
+  s.align = static_cast<uint8_t>(max_member_align);
+  const uint32_t end = static_cast<uint32_t>(Saturate(offset));
+  s.size = static_cast<uint32_t>(Saturate(uint64_t{end} + PadTo(end, max_member_align)));
+}
+
+void TypeDatabase::LayoutUnion(StructInfo& u) const {
+  u.is_union = 1;
+  uint32_t size = 0;
+  uint32_t align = 0;
+  for (FieldInfo& m : u.members) {
+    m.size = SizeOf(m);
+    m.align = static_cast<uint8_t>(AlignOf(m));
+    m.offset = 0;
+    size = std::max(size, m.size);
+    align = std::max<uint32_t>(align, AlignOf(m));
+    if (align != 0 && size % align != 0) {
+      const uint32_t raised = static_cast<uint32_t>(Saturate(uint64_t{size} + PadTo(size, align)));
+      std::printf("Modify size of union %s from %d to %d\n", u.name.c_str(), static_cast<int>(size),
+                  static_cast<int>(raised));
+      size = raised;
+    }
+  }
+  u.size = size;
+  u.align = static_cast<uint8_t>(align);
+}
+
+uint32_t ChooseEnumBaseWord(const PlatformDescription& d, int64_t lo, int64_t hi) {
+  const uint32_t fallback = d.default_enum_type & 0xFFFFu;
+  if (d.enum_mode == 1) return fallback;
+  const uint32_t u = kUnsigned >> 16;
+  const struct {
+    uint32_t word;
+    uint32_t size;
+    bool is_unsigned;
+  } candidates[] = {
+      {u | (kChar >> 16), d.char_size, true},   {kChar >> 16, d.char_size, false},
+      {u | (kShort >> 16), d.short_size, true}, {kShort >> 16, d.short_size, false},
+      {kInt >> 16, d.int_size, false},
+  };
+  for (const auto& c : candidates) {
+    if (Holds(c.size, c.is_unsigned, lo, hi)) return c.word;
+  }
+  return fallback;
+}
+
+void TypeDatabase::LayoutEnum(EnumInfo& e) const {
+  int64_t lo = 0;
+  int64_t hi = 0;
+  for (size_t i = 0; i < e.enumerators.size(); ++i) {
+    const int64_t v = e.enumerators[i].second;
+    lo = i == 0 ? v : std::min(lo, v);
+    hi = i == 0 ? v : std::max(hi, v);
+  }
+  const uint32_t code = ChooseEnumBaseWord(description, lo, hi) << 16;
+  e.base = FieldInfo{};
+  e.base.type = code;
+  e.base.size = SizeOf(code, "", {});
+  e.base.align = static_cast<uint8_t>(AlignOf(code, "", {}));
+  e.size = static_cast<uint8_t>(e.base.size);
+  e.align = e.base.align;
+}
+
+void TypeDatabase::LayoutTypedef(FieldInfo& f) const {
+  f.size = SizeOf(f);
+  f.align = static_cast<uint8_t>(AlignOf(f));
+  f.offset = 0;
+}
+
+uint64_t TypeDatabase::PointerCount(const StructInfo& s) const { return Layout{*this, description}.Pointers(s, 0); }
+
+void TypeDatabase::UpdatePointerCounts() {
+  for (auto& [name, s] : structs) s.pointer_count = static_cast<uint8_t>(PointerCount(s));
+}
+
+bool TypeDatabase::operator==(const TypeDatabase& o) const {
+  return platform == o.platform && description == o.description && structs == o.structs && unions == o.unions &&
+         enums == o.enums && enum_values == o.enum_values && typedefs == o.typedefs && messages == o.messages &&
+         module_enum_name == o.module_enum_name && sap_enum_name == o.sap_enum_name &&
+         msg_enum_name == o.msg_enum_name;
+}
+
+}  // namespace brix

@@ -1,0 +1,323 @@
+// Layout rules and record keeping of the type model.
+#include "type_database.h"
+
+#include <gtest/gtest.h>
+
+namespace brix {
+namespace {
+
+using namespace typecode;
+
+// A 32-bit target: 1/2/4/4/8 byte integers, 4-byte pointers, natural alignment up to 4.
+PlatformDescription Target32(uint32_t max_align = 4) {
+  PlatformDescription d;
+  d.char_size = 1, d.short_size = 2, d.int_size = 4, d.long_size = 4, d.long_long_size = 8;
+  d.float_size = 4, d.double_size = 8, d.long_double_size = 8, d.pointer_size = 4;
+  d.char_align = 1, d.short_align = 2, d.int_align = 4, d.long_align = 4, d.long_long_align = 8;
+  d.float_align = 4, d.double_align = 8, d.long_double_align = 8, d.pointer_align = 4;
+  d.max_align = max_align, d.enum_mode = 0, d.default_enum_type = kInt >> 16, d.platform_extra = 0;
+  return d;
+}
+
+FieldInfo Member(const std::string& name, uint32_t type, const std::string& type_name = "",
+                 std::vector<uint32_t> dims = {}) {
+  FieldInfo f;
+  f.name = name;
+  f.type = WithDimCount(type, static_cast<uint32_t>(dims.size()));
+  f.type_name = type_name;
+  f.dims = std::move(dims);
+  return f;
+}
+
+StructInfo Record(const std::string& name, std::vector<FieldInfo> members) {
+  StructInfo s;
+  s.name = name;
+  s.members = std::move(members);
+  return s;
+}
+
+class TypeDatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override { db.SetDescription(Target32()); }
+  TypeDatabase db;
+};
+
+TEST(TypeCodeTest, ExamplesDecode) {
+  EXPECT_EQ(kUnsigned | kChar, 0x80020000u);
+  EXPECT_EQ(kInt, 0x00080000u);
+  const uint32_t code = 0x00020021u;  // char *[4][2]
+  EXPECT_EQ(PointerDepth(code), 1u);
+  EXPECT_EQ(DimCount(code), 2u);
+  EXPECT_EQ(Kind(code), kChar);
+  EXPECT_EQ(Kind(0x80020000u), kChar);
+  EXPECT_TRUE(IsUnsigned(0x80020000u));
+  EXPECT_EQ(BitWidth(kInt | kBitField | (5u << kBitWidthShift)), 5u);
+}
+
+TEST_F(TypeDatabaseTest, SizesOfArraysPointersAndTypedefs) {
+  EXPECT_EQ(db.SizeOf(WithDimCount(kInt | 1, 1), "", {3}), 12u);  // int *p[3]
+  EXPECT_EQ(db.SizeOf(WithDimCount(kChar, 2), "", {2, 3}), 6u);
+  EXPECT_EQ(db.SizeOf(kDouble | 2, "", {}), 4u);
+  EXPECT_EQ(db.AlignOf(WithDimCount(kShort, 1), "", {7}), 2u);
+  EXPECT_EQ(db.SizeOf(kVoid, "", {}), 0u);
+  EXPECT_EQ(db.SizeOf(kStruct, "Missing", {}), 0u);
+  EXPECT_EQ(db.AlignOf(kTypedef, "Missing", {}), 0u);
+
+  FieldInfo t = Member("T", WithDimCount(kShort, 1), "", {5});
+  db.LayoutTypedef(t);
+  EXPECT_EQ(t.size, 10u);
+  db.AddTypedef(t);
+  FieldInfo u = Member("U", kTypedef, "T");
+  db.LayoutTypedef(u);
+  db.AddTypedef(u);
+  EXPECT_EQ(db.SizeOf(WithDimCount(kTypedef, 1), "U", {3}), 30u);
+  EXPECT_EQ(db.AlignOf(kTypedef, "U", {}), 2u);
+}
+
+TEST_F(TypeDatabaseTest, TypedefCycleAndHugeArraysStayBounded) {
+  db.AddTypedef(Member("A", kTypedef, "B"));
+  db.AddTypedef(Member("B", kTypedef, "A"));
+  EXPECT_EQ(db.SizeOf(kTypedef, "A", {}), 0u);
+  EXPECT_EQ(db.ResolveStruct("A"), nullptr);
+  EXPECT_EQ(db.SizeOf(WithDimCount(kInt, 2), "", {100000, 100000}), 0xFFFFFFFFu);
+}
+
+TEST_F(TypeDatabaseTest, StructureLayoutIsLimitedByMaxAlign) {
+  db.SetDescription(Target32(2));
+  StructInfo s = Record("S", {Member("c", kChar), Member("i", kInt)});
+  db.LayoutStruct(s);
+  EXPECT_EQ(s.members[1].offset, 2u);
+  EXPECT_EQ(s.members[1].align, 2u);
+  EXPECT_EQ(s.size, 6u);
+  EXPECT_EQ(s.align, 2u);
+  EXPECT_EQ(s.is_union, 0u);
+}
+
+TEST_F(TypeDatabaseTest, StructureLayoutPadsAndNests) {
+  StructInfo inner = Record("Inner", {Member("c", kChar), Member("s", kShort)});
+  db.LayoutStruct(inner);
+  EXPECT_EQ(inner.size, 4u);
+  db.AddStruct(inner);
+  StructInfo outer = Record("Outer", {Member("c", kChar), Member("in", kStruct, "Inner", {3}),
+                                      Member("i", kInt), Member("t", kChar)});
+  db.LayoutStruct(outer);
+  EXPECT_EQ(outer.members[1].offset, 2u);
+  EXPECT_EQ(outer.members[1].size, 12u);
+  EXPECT_EQ(outer.members[2].offset, 16u);
+  EXPECT_EQ(outer.members[3].offset, 20u);
+  EXPECT_EQ(outer.size, 24u);
+  EXPECT_EQ(outer.align, 4u);
+
+  StructInfo empty = Record("E", {});
+  db.LayoutStruct(empty);
+  EXPECT_EQ(empty.size, 0u);
+  EXPECT_EQ(empty.align, 0u);
+}
+
+TEST_F(TypeDatabaseTest, BitFieldsTakeAWholeUnit) {
+  StructInfo s = Record("B", {Member("a", kInt | kBitField | (3u << kBitWidthShift)),
+                              Member("Padding", kUnsigned | kShort | kBitField | (2u << kBitWidthShift)),
+                              Member("c", kChar)});
+  db.LayoutStruct(s);
+  EXPECT_EQ(s.members[1].offset, 4u);
+  EXPECT_EQ(s.members[2].offset, 6u);
+  EXPECT_EQ(s.size, 8u);
+}
+
+TEST_F(TypeDatabaseTest, UnionRaisesSizeAndSaysSoOncePerRaise) {
+  StructInfo u = Record("U", {Member("a", WithDimCount(kChar, 1), "", {3}), Member("s", kShort)});
+  ::testing::internal::CaptureStdout();
+  db.LayoutUnion(u);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Modify size of union U from 3 to 4\n");
+  EXPECT_EQ(u.size, 4u);
+  EXPECT_EQ(u.align, 2u);
+  EXPECT_EQ(u.is_union, 1u);
+
+  // The alignment of a union is not limited by max_align, unlike its members' in a structure.
+  db.SetDescription(Target32(1));
+  StructInfo w = Record("W", {Member("i", kInt), Member("c", WithDimCount(kChar, 1), "", {5})});
+  ::testing::internal::CaptureStdout();
+  db.LayoutUnion(w);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Modify size of union W from 5 to 8\n");
+  EXPECT_EQ(w.align, 4u);
+  EXPECT_EQ(w.size, 8u);
+}
+
+struct EnumCase {
+  int32_t lo, hi;
+  uint32_t enum_mode, short_size;
+  uint32_t expected_code;
+  uint8_t expected_size;
+};
+
+void PrintTo(const EnumCase& c, std::ostream* os) {
+  *os << c.lo << ".." << c.hi << " mode " << c.enum_mode << " short " << c.short_size;
+}
+
+class EnumRuleTest : public ::testing::TestWithParam<EnumCase> {};
+
+TEST_P(EnumRuleTest, ChoosesSmallestFittingType) {
+  const EnumCase& c = GetParam();
+  TypeDatabase db;
+  PlatformDescription d = Target32();
+  d.enum_mode = c.enum_mode;
+  d.short_size = c.short_size;
+  db.SetDescription(d);
+  EnumInfo e;
+  e.name = "E";
+  e.enumerators = {{"LO", c.lo}, {"HI", c.hi}};
+  db.LayoutEnum(e);
+  EXPECT_EQ(e.base.type, c.expected_code);
+  EXPECT_EQ(e.size, c.expected_size);
+  EXPECT_EQ(e.base.size, c.expected_size);
+  EXPECT_EQ(e.align, e.base.align);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, EnumRuleTest,
+    ::testing::Values(EnumCase{0, 200, 0, 2, 0x80020000u, 1}, EnumCase{0, 255, 0, 2, 0x80020000u, 1},
+                      EnumCase{-1, 100, 0, 2, 0x00020000u, 1}, EnumCase{-128, 127, 0, 2, 0x00020000u, 1},
+                      EnumCase{0, 256, 0, 2, 0x80040000u, 2}, EnumCase{-129, 0, 0, 2, 0x00040000u, 2},
+                      EnumCase{0, 70000, 0, 2, 0x00080000u, 4}, EnumCase{0, 70000, 0, 4, 0x80040000u, 4},
+                      EnumCase{INT32_MIN, INT32_MAX, 0, 2, 0x00080000u, 4},
+                      EnumCase{0, 1, 1, 2, 0x00080000u, 4}));
+
+TEST(EnumRuleTest, FallsBackToDefaultWhenNothingHolds) {
+  PlatformDescription d = Target32();
+  d.int_size = 2;
+  d.default_enum_type = kLong >> 16;
+  EXPECT_EQ(ChooseEnumBaseWord(d, 0, 70000), kLong >> 16);
+  EXPECT_EQ(ChooseEnumBaseWord(d, -40000, 0), kLong >> 16);
+}
+
+struct VarArrayCase {
+  std::vector<std::string> names;  // a leading '*' makes the member a pointer
+  std::vector<uint32_t> expected;
+};
+
+void PrintTo(const VarArrayCase& c, std::ostream* os) {
+  for (const std::string& n : c.names) *os << n << ' ';
+}
+
+class VarArrayTest : public ::testing::TestWithParam<VarArrayCase> {};
+
+TEST_P(VarArrayTest, RecognisesTriples) {
+  TypeDatabase db;
+  db.SetDescription(Target32());
+  StructInfo s;
+  s.name = "S";
+  for (const std::string& n : GetParam().names) {
+    s.members.push_back(n[0] == '*' ? Member(n.substr(1), kChar | 1) : Member(n, kInt));
+  }
+  db.LayoutStruct(s);
+  EXPECT_EQ(s.var_arrays, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, VarArrayTest,
+    ::testing::Values(VarArrayCase{{"no_x", "x_size", "*x"}, {0}},
+                      VarArrayCase{{"a", "no_x", "x_size", "*x", "no_y", "y_size", "*y"}, {1, 4}},
+                      VarArrayCase{{"no_x", "x_size", "x"}, {}},          // not a pointer
+                      VarArrayCase{{"no_x", "size", "*x"}, {}},           // wrong size member
+                      VarArrayCase{{"no_x", "x_size", "b", "*x"}, {}},    // interrupted
+                      VarArrayCase{{"no_a", "no_x", "x_size", "*x"}, {}}  // the breaking member starts nothing
+                      ));
+
+TEST_F(TypeDatabaseTest, PointerCounts) {
+  StructInfo inner = Record("In", {Member("p", kChar | 1), Member("q", WithDimCount(kInt | 1, 1), "", {2}),
+                                   Member("pp", kChar | 2)});
+  db.LayoutStruct(inner);
+  db.AddStruct(inner);
+  StructInfo u = Record("Un", {Member("a", kInt | 1), Member("in", kStruct, "In")});
+  db.LayoutUnion(u);
+  db.AddUnion(u);
+  db.AddTypedef(Member("PT", kChar | 1));
+  db.AddTypedef(Member("PT2", kTypedef, "PT"));
+  db.AddTypedef(Member("InT", kStruct, "In"));
+  StructInfo outer = Record("Out", {Member("in", kStruct, "In", {2}), Member("u", kUnion, "Un"),
+                                    Member("t", kTypedef, "PT2"), Member("it", kTypedef, "InT"),
+                                    Member("x", kInt)});
+  db.LayoutStruct(outer);
+  db.AddStruct(outer);
+  db.UpdatePointerCounts();
+  EXPECT_EQ(db.structs["In"].pointer_count, 3);
+  EXPECT_EQ(db.structs["Out"].pointer_count, 3 * 2 + 3 + 1 + 3);
+  EXPECT_EQ(db.unions["Un"].pointer_count, 0);  // only structures get a stored count
+  EXPECT_EQ(db.PointerCount(db.unions["Un"]), 3u);
+}
+
+TEST_F(TypeDatabaseTest, FirstRecordWinsAndMsgTagsAreLeftOut) {
+  EnumInfo msg;
+  msg.name = "msg_type";
+  msg.enumerators = {{"MSG_ID_A", 1}, {"MSG_TAG_X", 2}, {"MSG_ID_B", 3}};
+  EXPECT_TRUE(db.AddEnum(msg));
+  EnumInfo other;
+  other.name = "other";
+  other.enumerators = {{"MSG_ID_A", 9}, {"MSG_TAG_Y", 4}};
+  EXPECT_TRUE(db.AddEnum(other));
+  EXPECT_FALSE(db.AddEnum(other));
+  EXPECT_EQ(db.enums["msg_type"].enumerators.size(), 2u);
+  EXPECT_FALSE(db.FindEnumValue("MSG_TAG_X").has_value());
+  EXPECT_EQ(db.FindEnumValue("MSG_TAG_Y"), 4);
+  EXPECT_EQ(db.FindEnumValue("MSG_ID_A"), 1);
+
+  EXPECT_TRUE(db.AddStruct(Record("S", {Member("a", kInt)})));
+  EXPECT_FALSE(db.AddStruct(Record("S", {})));
+  EXPECT_EQ(db.FindStruct("S")->members.size(), 1u);
+}
+
+TEST_F(TypeDatabaseTest, ResolvesTagsThroughTypedefChains) {
+  db.AddStruct(Record("S", {}));
+  db.AddUnion(Record("U", {}));
+  db.AddTypedef(Member("T1", kStruct, "S"));
+  db.AddTypedef(Member("T2", kTypedef, "T1"));
+  db.AddTypedef(Member("PT", kStruct | 1, "S"));
+  db.AddTypedef(Member("TU", kUnion, "U"));
+  EXPECT_EQ(db.ResolveStruct("T2"), db.FindStruct("S"));
+  EXPECT_EQ(db.ResolveStruct("S"), db.FindStruct("S"));
+  EXPECT_EQ(db.ResolveStruct("PT"), nullptr);
+  EXPECT_EQ(db.ResolveStruct("TU"), nullptr);
+  EXPECT_EQ(db.ResolveUnion("TU"), db.FindUnion("U"));
+  EXPECT_EQ(db.FindStruct("T2"), nullptr);
+}
+
+TEST_F(TypeDatabaseTest, ResetAndDefaults) {
+  db.platform = kPcPlatform;
+  db.msg_enum_name = "my_msgs";
+  db.AddTypedef(Member("T", kInt));
+  EXPECT_EQ(db.MsgEnumName(), "my_msgs");
+  EXPECT_EQ(db.ModuleEnumName(), "module_type");
+  db.Reset();
+  EXPECT_EQ(db.platform, kTargetPlatform);
+  EXPECT_EQ(db.MsgEnumName(), "msg_type");
+  EXPECT_EQ(db.SapEnumName(), "sap_type");
+  EXPECT_TRUE(db.typedefs.empty());
+}
+
+TEST(ProcessDescriptionTest, KeptPerPlatform) {
+  TypeDatabase target, pc;
+  pc.platform = kPcPlatform;
+  target.SetDescription(Target32(4));
+  pc.SetDescription(Target32(8));
+  EXPECT_EQ(TypeDatabase::ProcessDescription(kTargetPlatform).max_align, 4u);
+  EXPECT_EQ(TypeDatabase::ProcessDescription(kPcPlatform).max_align, 8u);
+  EXPECT_EQ(PlatformDescription{}.at(21), 0u);
+  EXPECT_EQ(Target32().at(18), 4u);
+}
+
+TEST(FieldInfoTest, RemovingDimensions) {
+  FieldInfo f = Member("a", WithDimCount(kShort, 3), "", {2, 3, 4});
+  f.size = 48;
+  FieldInfo g = f;
+  f.RemoveFirstDim();
+  EXPECT_EQ(f.dims, (std::vector<uint32_t>{3, 4}));
+  EXPECT_EQ(DimCount(f.type), 2u);
+  EXPECT_EQ(f.size, 24u);
+  g.RemoveAllDims();
+  EXPECT_TRUE(g.dims.empty());
+  EXPECT_EQ(g.type, kShort);
+  EXPECT_EQ(g.size, 2u);
+}
+
+}  // namespace
+}  // namespace brix
