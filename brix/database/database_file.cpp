@@ -1,0 +1,729 @@
+// The information file.
+//
+// Little-endian, no padding. A string is a u32 n = length + 1, then the text and a zero byte; a list is a
+// u32 count and the elements; a map is a u32 count and key, value pairs in ascending key order; a chunk is
+// "LLEN", a u32 L and L bytes of content.
+//
+//   header          "ORVD", u32 version (4), u32 revision (0)
+//   target_types    TypeDatabase block
+//   pc_types        TypeDatabase block
+//   trace_classes   list of string
+//   module_table    map u32 -> ModuleInfo (u32 id, u8 flag1 [v3+], string name, u8 flag2, 16 class bytes),
+//                   map u32 -> SapInfo (u32 id, u8 kind, string name),
+//                   chunk: list of L1ModuleEntry (u32 index, string name, u8 enabled,
+//                          list of (u32 index, string name, u8 enabled)) -- older files lack the chunk,
+//                   [v4] chunk: list of L1PointGroup (string title, string msg_name, u32 msg_id,
+//                          string module_name, u32 module_id, list of L1Point ("L1P1", string field,
+//                          string description, u32 kind, u32 default,
+//                          list of (string name, u32 value, u32 min, u32 max))),
+//                   [v3+] map string -> NVRAM record (u32 lid_value, u32 record_count, u16 version,
+//                          u8 multiple, u8 has_structure, u8 reserved, string lid_name, string type_name,
+//                          [ext] map u32 -> list of (u8 width, u8 position, string name,
+//                          string description, list of (u32 number, string text)))
+//   l1_modules      [v4: in a chunk] list of L1Module (string name, u32 task_buffer, 5 filter bytes,
+//                   list of L1Message (string name, u32 class, string text, u32 level, u16 bytes,
+//                   list of (u8 left, u8 width, u32 mode, u32 type)), list of string, list of string,
+//                   list of (string name, u32 count))
+//   ps_traces       map u32 -> PsTrace (u32 id, u32 module, string name, string text, u32 bytes,
+//                   list of (u8 left, u8 plus, u8 alt, u8 zero, u32 width, u32 type, [ext] string enum))
+//   global_vars     map string -> GvRecord (u32 index, u8 flag, u32 offset, u32 size, [v3+] u32 module,
+//                   list of u32 path, FieldInfo)
+//   [v3+] union_tags        u32 count, (string struct, string union field, string tag field)...
+//   [v3+] union_tag_fields  u32 count, (string struct, string tag field, u32 value, string member)...
+//
+// TypeDatabase block: description values 1-20 as u32, default_enum_type as u16, platform_extra as u32;
+// module/sap/msg enum names; u32 platform; structs; unions; enum_values (string -> i32); enums; typedefs;
+// messages (u32 -> FieldInfo).
+// StructInfo: u32 size, u8 align, u32 is_union, u8 pointer_count, string name, list of u32 var_arrays,
+// list of FieldInfo. FieldInfo: u32 size, u8 align, u32 offset, u32 type, string type_name, string name,
+// [ext] string note, list of u32 dims. EnumInfo: u8 size, u8 align, FieldInfo base,
+// list of (string, i32).
+//
+// [ext] parts are present from version 4, or version 3 revision 1.
+#include "database_file.h"
+
+#include <cstring>
+#include <fstream>
+#include <istream>
+#include <iterator>
+#include <ostream>
+
+namespace brix {
+namespace {
+
+constexpr char kMagic[4] = {'O', 'R', 'V', 'D'};
+constexpr char kChunkTag[4] = {'L', 'L', 'E', 'N'};
+constexpr char kPointTag[4] = {'L', '1', 'P', '1'};
+
+struct Format {
+  uint32_t version;
+  uint32_t revision;
+  bool Extended() const { return version >= 4 || (version == 3 && revision >= 1); }
+  bool V3() const { return version >= 3; }
+  bool V4() const { return version >= 4; }
+};
+
+class Writer {
+ public:
+  explicit Writer(Format f) : f_(f) {}
+
+  void U8(uint8_t v) { out_.push_back(static_cast<char>(v)); }
+  void U16(uint16_t v) {
+    U8(static_cast<uint8_t>(v));
+    U8(static_cast<uint8_t>(v >> 8));
+  }
+  void U32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>(v >> (8 * i)));
+  }
+  void Bytes(const void* p, size_t n) { out_.append(static_cast<const char*>(p), n); }
+  void Str(const std::string& s) {
+    U32(static_cast<uint32_t>(s.size() + 1));
+    out_.append(s);
+    U8(0);
+  }
+  template <class T, class F>
+  void List(const std::vector<T>& v, F each) {
+    U32(static_cast<uint32_t>(v.size()));
+    for (const T& e : v) each(e);
+  }
+  // Writes "LLEN", a placeholder, the content, then patches the length.
+  template <class F>
+  void Chunk(F content) {
+    Bytes(kChunkTag, 4);
+    const size_t at = out_.size();
+    U32(0);
+    content();
+    const uint32_t length = static_cast<uint32_t>(out_.size() - at - 4);
+    for (int i = 0; i < 4; ++i) out_[at + i] = static_cast<char>(length >> (8 * i));
+  }
+
+  void Field(const FieldInfo& fi) {
+    U32(fi.size);
+    U8(fi.align);
+    U32(fi.offset);
+    U32(fi.type);
+    Str(fi.type_name);
+    Str(fi.name);
+    if (f_.Extended()) Str(fi.note);
+    List(fi.dims, [&](uint32_t d) { U32(d); });
+  }
+
+  void Struct(const StructInfo& s) {
+    U32(s.size);
+    U8(s.align);
+    U32(s.is_union);
+    U8(s.pointer_count);
+    Str(s.name);
+    List(s.var_arrays, [&](uint32_t v) { U32(v); });
+    List(s.members, [&](const FieldInfo& m) { Field(m); });
+  }
+
+  void Types(const TypeDatabase& t) {
+    for (size_t i = 0; i < 20; ++i) U32(t.description.at(i));
+    U16(static_cast<uint16_t>(t.description.default_enum_type));
+    U32(t.description.platform_extra);
+    Str(t.module_enum_name);
+    Str(t.sap_enum_name);
+    Str(t.msg_enum_name);
+    U32(t.platform);
+    U32(static_cast<uint32_t>(t.structs.size()));
+    for (const auto& [name, s] : t.structs) Str(name), Struct(s);
+    U32(static_cast<uint32_t>(t.unions.size()));
+    for (const auto& [name, s] : t.unions) Str(name), Struct(s);
+    U32(static_cast<uint32_t>(t.enum_values.size()));
+    for (const auto& [name, v] : t.enum_values) Str(name), U32(static_cast<uint32_t>(v));
+    U32(static_cast<uint32_t>(t.enums.size()));
+    for (const auto& [name, e] : t.enums) {
+      Str(name);
+      U8(e.size);
+      U8(e.align);
+      Field(e.base);
+      U32(static_cast<uint32_t>(e.enumerators.size()));
+      for (const auto& [en, v] : e.enumerators) Str(en), U32(static_cast<uint32_t>(v));
+    }
+    U32(static_cast<uint32_t>(t.typedefs.size()));
+    for (const auto& [name, fi] : t.typedefs) Str(name), Field(fi);
+    U32(static_cast<uint32_t>(t.messages.size()));
+    for (const auto& [id, fi] : t.messages) U32(id), Field(fi);
+  }
+
+  void Modules(const ModuleTable& m) {
+    U32(static_cast<uint32_t>(m.modules.size()));
+    for (const auto& [id, mi] : m.modules) {
+      U32(id);
+      U32(mi.id);
+      if (f_.V3()) U8(mi.flag1);
+      Str(mi.name);
+      U8(mi.flag2);
+      Bytes(mi.class_bytes.data(), mi.class_bytes.size());
+    }
+    U32(static_cast<uint32_t>(m.saps.size()));
+    for (const auto& [id, sap] : m.saps) {
+      U32(id);
+      U32(sap.id);
+      U8(sap.kind);
+      Str(sap.name);
+    }
+    Chunk([&] {
+      List(m.l1_entries, [&](const L1ModuleEntry& e) {
+        U32(e.index);
+        Str(e.name);
+        U8(e.enabled);
+        List(e.classes, [&](const L1ClassEntry& c) {
+          U32(c.index);
+          Str(c.name);
+          U8(c.enabled);
+        });
+      });
+    });
+    if (f_.V4()) {
+      Chunk([&] {
+        List(m.l1_points, [&](const L1PointGroup& g) {
+          Str(g.title);
+          Str(g.msg_name);
+          U32(g.msg_id);
+          Str(g.module_name);
+          U32(g.module_id);
+          List(g.points, [&](const L1Point& p) {
+            Bytes(kPointTag, 4);
+            Str(p.field);
+            Str(p.description);
+            U32(p.kind);
+            U32(p.default_value);
+            List(p.values, [&](const L1PointValue& v) {
+              Str(v.name);
+              U32(v.value);
+              U32(v.min);
+              U32(v.max);
+            });
+          });
+        });
+      });
+    }
+    if (f_.V3()) {
+      U32(static_cast<uint32_t>(m.nvram_items.size()));
+      for (const auto& [name, r] : m.nvram_items) {
+        Str(name);
+        U32(r.lid_value);
+        U32(r.record_count);
+        U16(r.version);
+        U8(r.multiple);
+        U8(r.has_structure);
+        U8(r.reserved);
+        Str(r.lid_name);
+        Str(r.type_name);
+        if (f_.Extended()) {
+          U32(static_cast<uint32_t>(r.fields.size()));
+          for (const auto& [offset, bits] : r.fields) {
+            U32(offset);
+            List(bits, [&](const NvramBitDef& b) {
+              U8(b.width);
+              U8(b.position);
+              Str(b.name);
+              Str(b.description);
+              List(b.values, [&](const NvramNamedValue& v) {
+                U32(v.number);
+                Str(v.text);
+              });
+            });
+          }
+        }
+      }
+    }
+  }
+
+  void L1Modules(const std::vector<L1Module>& modules) {
+    auto content = [&] {
+      List(modules, [&](const L1Module& m) {
+        Str(m.name);
+        U32(m.task_buffer);
+        Bytes(m.filter.data(), m.filter.size());
+        List(m.messages, [&](const L1Message& msg) {
+          Str(msg.name);
+          U32(static_cast<uint32_t>(msg.class_index));
+          Str(msg.display_text);
+          U32(msg.level);
+          U16(msg.argument_bytes);
+          List(msg.args, [&](const L1ArgSpec& a) {
+            U8(a.left_justify);
+            U8(a.width);
+            U32(a.display_mode);
+            U32(a.type);
+          });
+        });
+        List(m.strings, [&](const std::string& s) { Str(s); });
+        List(m.classes, [&](const std::string& s) { Str(s); });
+        List(m.string_categories, [&](const L1StringCategory& c) {
+          Str(c.name);
+          U32(c.count);
+        });
+      });
+    };
+    if (f_.V4()) {
+      Chunk(content);
+    } else {
+      content();
+    }
+  }
+
+  void Database(const brix::Database& db) {
+    Bytes(kMagic, 4);
+    U32(f_.version);
+    U32(f_.revision);
+    Types(db.target_types);
+    Types(db.pc_types);
+    List(db.trace_classes, [&](const std::string& s) { Str(s); });
+    Modules(db.module_table);
+    L1Modules(db.l1_modules);
+    U32(static_cast<uint32_t>(db.ps_traces.size()));
+    for (const auto& [id, t] : db.ps_traces) {
+      U32(id);
+      U32(t.id);
+      U32(t.module_id);
+      Str(t.name);
+      Str(t.display_text);
+      U32(t.argument_bytes);
+      List(t.args, [&](const PsArgSpec& a) {
+        U8(a.left_justify);
+        U8(a.plus);
+        U8(a.alternate);
+        U8(a.zero_pad);
+        U32(a.width);
+        U32(a.type);
+        if (f_.Extended()) Str(a.enum_type);
+      });
+    }
+    U32(static_cast<uint32_t>(db.global_vars.size()));
+    for (const auto& [name, gv] : db.global_vars) {
+      Str(name);
+      U32(gv.table_index);
+      U8(gv.flag);
+      U32(gv.offset);
+      U32(gv.size);
+      if (f_.V3()) U32(gv.module_id);
+      List(gv.path, [&](uint32_t p) { U32(p); });
+      Field(gv.field);
+    }
+    if (f_.V3()) {
+      U32(static_cast<uint32_t>(db.union_tags.size()));
+      for (const auto& [key, d] : db.union_tags) {
+        Str(key.first);
+        Str(key.second);
+        Str(d.tag_field);
+      }
+      U32(static_cast<uint32_t>(db.union_tag_fields.size()));
+      for (const auto& [key, c] : db.union_tag_fields) {
+        Str(std::get<0>(key));
+        Str(std::get<1>(key));
+        U32(std::get<2>(key));
+        Str(c.member);
+      }
+    }
+  }
+
+  const std::string& bytes() const { return out_; }
+
+ private:
+  Format f_;
+  std::string out_;
+};
+
+// Reads from a byte range; the first failure sticks and every later read yields zeros.
+class Reader {
+ public:
+  Reader(const char* begin, const char* end) : p_(begin), end_(end) {}
+
+  bool ok() const { return ok_; }
+  void Fail() { ok_ = false; }
+  size_t left() const { return ok_ ? static_cast<size_t>(end_ - p_) : 0; }
+
+  bool Take(void* dst, size_t n) {
+    if (!ok_ || left() < n) {
+      ok_ = false;
+      std::memset(dst, 0, n);
+      return false;
+    }
+    std::memcpy(dst, p_, n);
+    p_ += n;
+    return true;
+  }
+  uint8_t U8() {
+    uint8_t v = 0;
+    Take(&v, 1);
+    return v;
+  }
+  uint16_t U16() {
+    uint8_t b[2];
+    Take(b, 2);
+    return static_cast<uint16_t>(b[0] | (b[1] << 8));
+  }
+  uint32_t U32() {
+    uint8_t b[4];
+    Take(b, 4);
+    return uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
+  }
+  std::string Str() {
+    const uint32_t n = U32();
+    if (!ok_ || n == 0 || n > left() || p_[n - 1] != '\0') {
+      ok_ = false;
+      return {};
+    }
+    std::string s(p_, n - 1);
+    p_ += n;
+    return s;
+  }
+  // A count of elements that each take at least `min_size` bytes; fails when they cannot fit.
+  uint32_t Count(size_t min_size) {
+    const uint32_t n = U32();
+    if (ok_ && uint64_t{n} * min_size > left()) ok_ = false;
+    return ok_ ? n : 0;
+  }
+  template <class T, class F>
+  void List(std::vector<T>& v, size_t min_size, F each) {
+    const uint32_t n = Count(min_size);
+    v.clear();
+    for (uint32_t i = 0; i < n && ok_; ++i) {
+      T e{};
+      each(e);
+      if (ok_) v.push_back(std::move(e));
+    }
+  }
+  bool PeekTag(const char (&tag)[4]) const { return ok_ && left() >= 4 && std::memcmp(p_, tag, 4) == 0; }
+  void Skip(size_t n) {
+    if (left() < n) {
+      ok_ = false;
+    } else {
+      p_ += n;
+    }
+  }
+  // Runs `content` over the next L bytes of a chunk (tag already checked) and then moves past the chunk.
+  template <class F>
+  void Chunk(F content) {
+    Skip(4);
+    const uint32_t length = U32();
+    if (!ok_ || length > left()) {
+      ok_ = false;
+      return;
+    }
+    const char* chunk_end = p_ + length;
+    Reader inner(p_, chunk_end);
+    content(inner);
+    if (!inner.ok()) {
+      ok_ = false;
+      return;
+    }
+    p_ = chunk_end;
+  }
+  const char* pos() const { return p_; }
+
+ private:
+  const char* p_;
+  const char* end_;
+  bool ok_ = true;
+};
+
+// Smallest encoded sizes, used to bound counts before reading.
+constexpr size_t kStrMin = 5;
+constexpr size_t kFieldMin = 4 + 1 + 4 + 4 + kStrMin * 2 + 4;
+constexpr size_t kStructMin = 4 + 1 + 4 + 1 + kStrMin + 4 + 4;
+
+class Parser {
+ public:
+  explicit Parser(Format f) : f_(f) {}
+
+  void Field(Reader& r, FieldInfo& fi) {
+    fi.size = r.U32();
+    fi.align = r.U8();
+    fi.offset = r.U32();
+    fi.type = r.U32();
+    fi.type_name = r.Str();
+    fi.name = r.Str();
+    if (f_.Extended()) fi.note = r.Str();
+    r.List(fi.dims, 4, [&](uint32_t& d) { d = r.U32(); });
+  }
+
+  void Struct(Reader& r, StructInfo& s) {
+    s.size = r.U32();
+    s.align = r.U8();
+    s.is_union = r.U32();
+    s.pointer_count = r.U8();
+    s.name = r.Str();
+    r.List(s.var_arrays, 4, [&](uint32_t& v) { v = r.U32(); });
+    r.List(s.members, kFieldMin, [&](FieldInfo& m) { Field(r, m); });
+  }
+
+  template <class K, class V, class ReadKey, class ReadValue>
+  void Map(Reader& r, std::map<K, V>& m, size_t min_size, ReadKey key, ReadValue value) {
+    const uint32_t n = r.Count(min_size);
+    for (uint32_t i = 0; i < n && r.ok(); ++i) {
+      K k = key();
+      V v{};
+      value(v);
+      if (r.ok()) m.emplace(std::move(k), std::move(v));
+    }
+  }
+
+  void Types(Reader& r, TypeDatabase& t) {
+    for (size_t i = 0; i < 20; ++i) t.description.at(i) = r.U32();
+    t.description.default_enum_type = r.U16();
+    t.description.platform_extra = r.U32();
+    t.module_enum_name = r.Str();
+    t.sap_enum_name = r.Str();
+    t.msg_enum_name = r.Str();
+    t.platform = r.U32();
+    auto name = [&] { return r.Str(); };
+    Map(r, t.structs, kStrMin + kStructMin, name, [&](StructInfo& s) { Struct(r, s); });
+    Map(r, t.unions, kStrMin + kStructMin, name, [&](StructInfo& s) { Struct(r, s); });
+    Map(r, t.enum_values, kStrMin + 4, name, [&](int32_t& v) { v = static_cast<int32_t>(r.U32()); });
+    Map(r, t.enums, kStrMin + 2 + kFieldMin + 4, name, [&](EnumInfo& e) {
+      e.size = r.U8();
+      e.align = r.U8();
+      Field(r, e.base);
+      r.List(e.enumerators, kStrMin + 4, [&](std::pair<std::string, int32_t>& en) {
+        en.first = r.Str();
+        en.second = static_cast<int32_t>(r.U32());
+      });
+    });
+    // The name is the map key; the record itself keeps it too.
+    for (auto& [n, e] : t.enums) e.name = n;
+    Map(r, t.typedefs, kStrMin + kFieldMin, name, [&](FieldInfo& fi) { Field(r, fi); });
+    Map(r, t.messages, 4 + kFieldMin, [&] { return r.U32(); }, [&](FieldInfo& fi) { Field(r, fi); });
+  }
+
+  void L1Entries(Reader& r, std::vector<L1ModuleEntry>& entries) {
+    r.List(entries, 4 + kStrMin + 1 + 4, [&](L1ModuleEntry& e) {
+      e.index = r.U32();
+      e.name = r.Str();
+      e.enabled = r.U8();
+      r.List(e.classes, 4 + kStrMin + 1, [&](L1ClassEntry& c) {
+        c.index = r.U32();
+        c.name = r.Str();
+        c.enabled = r.U8();
+      });
+    });
+  }
+
+  void L1Points(Reader& r, std::vector<L1PointGroup>& groups) {
+    r.List(groups, kStrMin * 3 + 12, [&](L1PointGroup& g) {
+      g.title = r.Str();
+      g.msg_name = r.Str();
+      g.msg_id = r.U32();
+      g.module_name = r.Str();
+      g.module_id = r.U32();
+      r.List(g.points, 4 + kStrMin * 2 + 12, [&](L1Point& p) {
+        if (!r.PeekTag(kPointTag)) {
+          r.Fail();
+          return;
+        }
+        r.Skip(4);
+        p.field = r.Str();
+        p.description = r.Str();
+        p.kind = r.U32();
+        p.default_value = r.U32();
+        r.List(p.values, kStrMin + 12, [&](L1PointValue& v) {
+          v.name = r.Str();
+          v.value = r.U32();
+          v.min = r.U32();
+          v.max = r.U32();
+        });
+      });
+    });
+  }
+
+  void Modules(Reader& r, ModuleTable& m) {
+    auto id = [&] { return r.U32(); };
+    Map(r, m.modules, 4 + 4 + kStrMin + 1 + 16, id, [&](ModuleInfo& mi) {
+      mi.id = r.U32();
+      if (f_.V3()) mi.flag1 = r.U8();
+      mi.name = r.Str();
+      mi.flag2 = r.U8();
+      r.Take(mi.class_bytes.data(), mi.class_bytes.size());
+    });
+    Map(r, m.saps, 4 + 4 + 1 + kStrMin, id, [&](SapInfo& s) {
+      s.id = r.U32();
+      s.kind = r.U8();
+      s.name = r.Str();
+    });
+    if (r.PeekTag(kChunkTag)) {
+      r.Chunk([&](Reader& c) { L1Entries(c, m.l1_entries); });
+    } else {
+      L1Entries(r, m.l1_entries);
+    }
+    if (f_.V4()) {
+      if (!r.PeekTag(kChunkTag)) {
+        r.Fail();
+        return;
+      }
+      r.Chunk([&](Reader& c) { L1Points(c, m.l1_points); });
+    }
+    if (f_.V3()) {
+      Map(r, m.nvram_items, kStrMin + 13 + kStrMin * 2, [&] { return r.Str(); }, [&](NvramRecord& rec) {
+        rec.lid_value = r.U32();
+        rec.record_count = r.U32();
+        rec.version = r.U16();
+        rec.multiple = r.U8();
+        rec.has_structure = r.U8();
+        rec.reserved = r.U8();
+        rec.lid_name = r.Str();
+        rec.type_name = r.Str();
+        if (f_.Extended()) {
+          Map(r, rec.fields, 8, id, [&](std::vector<NvramBitDef>& bits) {
+            r.List(bits, 2 + kStrMin * 2 + 4, [&](NvramBitDef& b) {
+              b.width = r.U8();
+              b.position = r.U8();
+              b.name = r.Str();
+              b.description = r.Str();
+              r.List(b.values, 4 + kStrMin, [&](NvramNamedValue& v) {
+                v.number = r.U32();
+                v.text = r.Str();
+              });
+            });
+          });
+        }
+      });
+    }
+  }
+
+  void L1Modules(Reader& r, std::vector<L1Module>& modules) {
+    r.List(modules, kStrMin + 4 + 5 + 16, [&](L1Module& m) {
+      m.name = r.Str();
+      m.task_buffer = r.U32();
+      r.Take(m.filter.data(), m.filter.size());
+      r.List(m.messages, kStrMin * 2 + 10 + 4, [&](L1Message& msg) {
+        msg.name = r.Str();
+        msg.class_index = static_cast<int32_t>(r.U32());
+        msg.display_text = r.Str();
+        msg.level = r.U32();
+        msg.argument_bytes = r.U16();
+        r.List(msg.args, 10, [&](L1ArgSpec& a) {
+          a.left_justify = r.U8();
+          a.width = r.U8();
+          a.display_mode = r.U32();
+          a.type = r.U32();
+        });
+      });
+      r.List(m.strings, kStrMin, [&](std::string& s) { s = r.Str(); });
+      r.List(m.classes, kStrMin, [&](std::string& s) { s = r.Str(); });
+      r.List(m.string_categories, kStrMin + 4, [&](L1StringCategory& c) {
+        c.name = r.Str();
+        c.count = r.U32();
+      });
+    });
+  }
+
+  void Rest(Reader& r, Database& db) {
+    Types(r, db.target_types);
+    Types(r, db.pc_types);
+    r.List(db.trace_classes, kStrMin, [&](std::string& s) { s = r.Str(); });
+    Modules(r, db.module_table);
+    if (f_.V4()) {
+      if (!r.PeekTag(kChunkTag)) {
+        r.Fail();
+        return;
+      }
+      r.Chunk([&](Reader& c) { L1Modules(c, db.l1_modules); });
+    } else {
+      L1Modules(r, db.l1_modules);
+    }
+    auto id = [&] { return r.U32(); };
+    Map(r, db.ps_traces, 4 + 8 + kStrMin * 2 + 8, id, [&](PsTrace& t) {
+      t.id = r.U32();
+      t.module_id = r.U32();
+      t.name = r.Str();
+      t.display_text = r.Str();
+      t.argument_bytes = r.U32();
+      r.List(t.args, 12, [&](PsArgSpec& a) {
+        a.left_justify = r.U8();
+        a.plus = r.U8();
+        a.alternate = r.U8();
+        a.zero_pad = r.U8();
+        a.width = r.U32();
+        a.type = r.U32();
+        if (f_.Extended()) a.enum_type = r.Str();
+      });
+    });
+    Map(r, db.global_vars, kStrMin + 17 + kFieldMin, [&] { return r.Str(); }, [&](GvRecord& gv) {
+      gv.table_index = r.U32();
+      gv.flag = r.U8();
+      gv.offset = r.U32();
+      gv.size = r.U32();
+      gv.module_id = f_.V3() ? r.U32() : 0xFFFFFFFFu;
+      r.List(gv.path, 4, [&](uint32_t& p) { p = r.U32(); });
+      Field(r, gv.field);
+    });
+    if (f_.V3()) {
+      const uint32_t tags = r.Count(kStrMin * 3);
+      for (uint32_t i = 0; i < tags && r.ok(); ++i) {
+        UnionTagDecl d;
+        d.struct_name = r.Str();
+        d.union_field = r.Str();
+        d.tag_field = r.Str();
+        if (r.ok()) db.AddUnionTag(d);
+      }
+      const uint32_t cases = r.Count(kStrMin * 3 + 4);
+      for (uint32_t i = 0; i < cases && r.ok(); ++i) {
+        UnionTagCase c;
+        c.struct_name = r.Str();
+        c.tag_field = r.Str();
+        c.tag_value = r.U32();
+        c.member = r.Str();
+        if (r.ok()) db.AddUnionTagCase(c);
+      }
+    }
+  }
+
+ private:
+  Format f_;
+};
+
+}  // namespace
+
+std::ostream& WriteDatabase(std::ostream& out, const Database& db, uint32_t version, uint32_t revision) {
+  if (!out) return out;
+  Writer w(Format{version, revision});
+  w.Database(db);
+  out.write(w.bytes().data(), static_cast<std::streamsize>(w.bytes().size()));
+  return out;
+}
+
+std::ostream& WriteDatabase(std::ostream& out, const Database& db) {
+  return WriteDatabase(out, db, kDatabaseVersion, kDatabaseRevision);
+}
+
+std::istream& ReadDatabase(std::istream& in, Database& db) {
+  db = Database{};
+  if (!in) return in;
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  Reader r(bytes.data(), bytes.data() + bytes.size());
+  char magic[4];
+  r.Take(magic, 4);
+  const Format f{r.U32(), r.U32()};
+  if (!r.ok() || std::memcmp(magic, kMagic, 4) != 0 || f.version > kDatabaseVersion ||
+      (f.version == kDatabaseVersion && f.revision > kDatabaseRevision)) {
+    in.setstate(std::ios::failbit);
+    return in;
+  }
+  Parser(f).Rest(r, db);
+  if (!r.ok()) {
+    in.setstate(std::ios::failbit);
+  } else {
+    // Reading to the end set eofbit; a complete database leaves the stream usable.
+    in.clear(in.rdstate() & ~std::ios::eofbit);
+  }
+  return in;
+}
+
+bool WriteDatabaseFile(const std::string& path, const Database& db) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  WriteDatabase(out, db);
+  out.close();
+  return static_cast<bool>(out);
+}
+
+bool ReadDatabaseFile(const std::string& path, Database& db) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  return static_cast<bool>(ReadDatabase(in, db));
+}
+
+}  // namespace brix

@@ -1,0 +1,31 @@
+// Reading and writing the information file (magic "ORVD") that holds a Database.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "database.h"
+
+namespace brix {
+
+inline constexpr uint32_t kDatabaseVersion = 4;
+inline constexpr uint32_t kDatabaseRevision = 0;
+
+// Writes the header and every section in the current version. Writes nothing when `out` has already
+// failed; a write error leaves `out` failed.
+std::ostream& WriteDatabase(std::ostream& out, const Database& db);
+// Writes the layout of an older version (the parts that version lacks are left out). For producing
+// files that older readers accept, and for tests of the reader.
+std::ostream& WriteDatabase(std::ostream& out, const Database& db, uint32_t version, uint32_t revision);
+
+// Fills `db` (reset first) from the rest of `in`. On a bad magic, a newer version, a truncated file, a
+// count larger than the bytes that are left or a string without its terminating zero byte, `in` is put
+// into the failed state and `db` keeps what was read so far.
+std::istream& ReadDatabase(std::istream& in, Database& db);
+
+// File conveniences: true on success. Nothing is printed; callers report in their own words.
+bool WriteDatabaseFile(const std::string& path, const Database& db);
+bool ReadDatabaseFile(const std::string& path, Database& db);
+
+}  // namespace brix

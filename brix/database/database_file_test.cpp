@@ -1,0 +1,210 @@
+// The information file: exact bytes, round trips, older versions and hostile files.
+#include "database_file.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "sample_database.h"
+
+namespace brix {
+namespace {
+
+std::string Bytes(const Database& db, uint32_t version = kDatabaseVersion, uint32_t revision = 0) {
+  std::ostringstream out;
+  WriteDatabase(out, db, version, revision);
+  return out.str();
+}
+
+// Reads `bytes`; returns whether the read succeeded.
+bool Read(const std::string& bytes, Database& db) {
+  std::istringstream in(bytes);
+  return static_cast<bool>(ReadDatabase(in, db));
+}
+
+std::string U32(uint32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+  return s;
+}
+
+TEST(DatabaseFileTest, EmptyDatabaseBytes) {
+  const std::string empty_string = U32(1) + std::string(1, '\0');
+  auto types = [&](uint32_t platform) {
+    return std::string(80, '\0') + std::string(2, '\0') + U32(0) + empty_string + empty_string + empty_string +
+           U32(platform) + std::string(24, '\0');
+  };
+  const std::string empty_chunk = "LLEN" + U32(4) + U32(0);
+  const std::string expected = std::string("ORVD") + U32(4) + U32(0) + types(0) + types(1) + U32(0) +
+                               U32(0) + U32(0) + empty_chunk + empty_chunk + U32(0) +  // module table
+                               empty_chunk +                                          // l1_modules
+                               U32(0) + U32(0) + U32(0) + U32(0);
+  Database db;
+  EXPECT_EQ(Bytes(db), expected);
+  Database back = testing::SampleDatabase();
+  ASSERT_TRUE(Read(expected, back));
+  EXPECT_EQ(back, db);
+}
+
+TEST(DatabaseFileTest, StringTakesLengthPlusTerminator) {
+  Database db;
+  const size_t base = Bytes(db).size();
+  db.trace_classes = {"abc"};
+  const std::string bytes = Bytes(db);
+  ASSERT_EQ(bytes.size(), base + 8);
+  EXPECT_NE(bytes.find(U32(1) + U32(4) + std::string("abc\0", 4)), std::string::npos);
+}
+
+TEST(DatabaseFileTest, RoundTripKeepsEveryRecordAndByte) {
+  const Database db = testing::SampleDatabase();
+  const std::string bytes = Bytes(db);
+  Database back;
+  ASSERT_TRUE(Read(bytes, back));
+  EXPECT_EQ(back, db);
+  EXPECT_EQ(Bytes(back), bytes);
+}
+
+TEST(DatabaseFileTest, ChunkLengthsCoverTheirContent) {
+  const std::string bytes = Bytes(testing::SampleDatabase());
+  // The three chunks, in file order; each length must land exactly on the next part of the file.
+  size_t at = bytes.find("LLEN");
+  std::vector<size_t> ends;
+  while (at != std::string::npos) {
+    uint32_t length = 0;
+    for (int i = 0; i < 4; ++i) length |= uint32_t{static_cast<uint8_t>(bytes[at + 4 + i])} << (8 * i);
+    ends.push_back(at + 8 + length);
+    at = bytes.find("LLEN", at + 8);
+  }
+  ASSERT_EQ(ends.size(), 3u);
+  EXPECT_EQ(bytes.compare(ends[0], 4, "LLEN"), 0);  // l1_entries is followed by l1_points
+  // l1_points is followed by the NVRAM map with one entry, whose key is the LID name.
+  EXPECT_EQ(bytes.substr(ends[1], 8 + 15), U32(1) + U32(15) + std::string("NVRAM_EF_X_LID\0", 15));
+  EXPECT_EQ(bytes.substr(ends[2], 8), U32(1) + U32(70));  // l1_modules is followed by ps_traces
+}
+
+struct VersionCase {
+  uint32_t version, revision;
+  bool has_ext, has_v3, has_v4;
+};
+
+class OlderVersionTest : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(OlderVersionTest, ReadsWhatTheVersionHolds) {
+  const VersionCase& c = GetParam();
+  const Database full = testing::SampleDatabase();
+  Database back;
+  ASSERT_TRUE(Read(Bytes(full, c.version, c.revision), back));
+
+  Database expected = full;
+  if (!c.has_ext) {
+    for (TypeDatabase* t : {&expected.target_types, &expected.pc_types}) {
+      for (auto& [n, s] : t->structs)
+        for (auto& m : s.members) m.note.clear();
+      for (auto& [n, s] : t->unions)
+        for (auto& m : s.members) m.note.clear();
+    }
+    for (auto& [id, p] : expected.ps_traces)
+      for (auto& a : p.args) a.enum_type.clear();
+    for (auto& [n, r] : expected.module_table.nvram_items) r.fields.clear();
+  }
+  if (!c.has_v3) {
+    for (auto& [id, m] : expected.module_table.modules) m.flag1 = 0;
+    for (auto& [n, g] : expected.global_vars) g.module_id = 0xFFFFFFFFu;
+    expected.module_table.nvram_items.clear();
+    expected.union_tags.clear();
+    expected.union_tag_fields.clear();
+  }
+  if (!c.has_v4) expected.module_table.l1_points.clear();
+  EXPECT_EQ(back, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, OlderVersionTest,
+                         ::testing::Values(VersionCase{2, 0, false, false, false}, VersionCase{3, 0, false, true, false},
+                                           VersionCase{3, 1, true, true, false}, VersionCase{4, 0, true, true, true}),
+                         [](const auto& info) {
+                           return "v" + std::to_string(info.param.version) + "r" + std::to_string(info.param.revision);
+                         });
+
+TEST(DatabaseFileTest, LayerOneEntriesWithoutChunkAreRead) {
+  const Database db = testing::SampleDatabase();
+  std::string bytes = Bytes(db, 3, 1);
+  const size_t at = bytes.find("LLEN");
+  ASSERT_NE(at, std::string::npos);
+  bytes.erase(at, 8);
+  Database back;
+  ASSERT_TRUE(Read(bytes, back));
+  EXPECT_EQ(back.module_table.l1_entries, db.module_table.l1_entries);
+  EXPECT_EQ(back.union_tag_fields, db.union_tag_fields);
+}
+
+struct BadHeader {
+  const char* name;
+  std::string header;
+};
+
+class BadHeaderTest : public ::testing::TestWithParam<BadHeader> {};
+
+TEST_P(BadHeaderTest, IsRejected) {
+  std::string bytes = Bytes(Database{});
+  bytes.replace(0, 12, GetParam().header);
+  Database back;
+  EXPECT_FALSE(Read(bytes, back));
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, BadHeaderTest,
+                         ::testing::Values(BadHeader{"magic", "ORVX" + U32(4) + U32(0)},
+                                           BadHeader{"lower_magic", "orvd" + U32(4) + U32(0)},
+                                           BadHeader{"version5", "ORVD" + U32(5) + U32(0)},
+                                           BadHeader{"revision1", "ORVD" + U32(4) + U32(1)},
+                                           BadHeader{"huge_version", "ORVD" + U32(0xFFFFFFFFu) + U32(0)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DatabaseFileTest, EveryTruncationFailsCleanly) {
+  for (uint32_t version : {2u, 4u}) {
+    const std::string bytes = Bytes(testing::SampleDatabase(), version, 0);
+    for (size_t n = 0; n < bytes.size(); ++n) {
+      Database back;
+      EXPECT_FALSE(Read(bytes.substr(0, n), back)) << "version " << version << " length " << n;
+    }
+  }
+}
+
+TEST(DatabaseFileTest, HugeCountsAndUnterminatedStringsFail) {
+  const std::string good = Bytes(testing::SampleDatabase());
+  // The first structure count of the target block: 12 + 86 + three names (4+6, 4+1, 4+6) + platform.
+  const size_t structs_at = 12 + 86 + 10 + 5 + 10 + 4;
+  ASSERT_EQ(good.substr(structs_at, 4), U32(1));
+  std::string bad = good;
+  bad.replace(structs_at, 4, U32(0xFFFFFFFFu));
+  Database back;
+  EXPECT_FALSE(Read(bad, back));
+
+  // The member count of S claims more members than bytes are left.
+  bad = good;
+  const size_t name_at = bad.find(std::string("S\0", 2) + U32(1) + U32(0) + U32(2));
+  ASSERT_NE(name_at, std::string::npos);
+  bad.replace(name_at + 10, 4, U32(0x10000000u));
+  EXPECT_FALSE(Read(bad, back));
+
+  // A string whose last byte is not zero.
+  bad = good;
+  const size_t str_at = bad.find("TRACE_INFO");
+  ASSERT_NE(str_at, std::string::npos);
+  bad[str_at + 10] = 'X';
+  EXPECT_FALSE(Read(bad, back));
+
+  // A zero string length (no room even for the terminator).
+  bad = good;
+  bad.replace(str_at - 4, 4, U32(0));
+  EXPECT_FALSE(Read(bad, back));
+}
+
+TEST(DatabaseFileTest, FailedStreamGetsNothing) {
+  std::ostringstream out;
+  out.setstate(std::ios::failbit);
+  WriteDatabase(out, testing::SampleDatabase());
+  EXPECT_TRUE(out.str().empty());
+}
+
+}  // namespace
+}  // namespace brix
