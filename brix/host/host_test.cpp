@@ -1,0 +1,122 @@
+// Host services: wildcard matching, listings that tell no match from failure, child processes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "fake_host.h"
+#include "host.h"
+
+namespace brix::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct MatchCase {
+  const char* pattern;
+  const char* name;
+  bool matches;
+};
+
+class WildcardTest : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(WildcardTest, Matches) {
+  EXPECT_EQ(WildcardMatch(GetParam().pattern, GetParam().name), GetParam().matches)
+      << GetParam().pattern << " vs " << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, WildcardTest,
+    ::testing::Values(MatchCase{"*.ptr", "a.PTR", true}, MatchCase{"*.ptr", "a.ptr.bak", false},
+                      MatchCase{"*.*", "Makefile", true}, MatchCase{"*.*", "..", true},
+                      MatchCase{"Header.H", "header.h", true}, MatchCase{"a?c", "abc", true},
+                      MatchCase{"a?c", "ac", false}, MatchCase{"*L1V", "trace_l1v", true},
+                      MatchCase{"*L1V", "l1v.c", false}, MatchCase{"a*b*c", "aXbYbZc", true},
+                      MatchCase{"a*b*c", "aXbYbZ", false}, MatchCase{"", "", true}, MatchCase{"x", "", false}));
+
+class RealHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/brix_host_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    std::ofstream(dir / "Trace.PTR") << "x";
+    std::ofstream(dir / "other.gv") << "x";
+    fs::create_directory(dir / "Sub.ptr");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+TEST_F(RealHostTest, ListingTellsNoMatchFromFailure) {
+  std::vector<DirEntry> entries;
+  ASSERT_EQ(RealHost().List((dir / "*.ptr").string(), entries), ListStatus::kOk);
+  std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.name < b.name; });
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "Sub.ptr");
+  EXPECT_TRUE(entries[0].is_directory);
+  EXPECT_EQ(entries[1].name, "Trace.PTR");
+  EXPECT_FALSE(entries[1].is_directory);
+
+  EXPECT_EQ(RealHost().List((dir / "*.none").string(), entries), ListStatus::kOk);
+  EXPECT_TRUE(entries.empty());
+  EXPECT_EQ(RealHost().List((dir / "missing" / "*.*").string(), entries), ListStatus::kFailed);
+
+  // Backslashes from a command line work as separators.
+  std::string backslashed = dir.string() + "\\*.GV";
+  ASSERT_EQ(RealHost().List(backslashed, entries), ListStatus::kOk);
+  EXPECT_EQ(entries.size(), 1u);
+  EXPECT_TRUE(RealHost().Exists((dir / "other.gv").string()));
+  EXPECT_FALSE(RealHost().Exists((dir / "other.g").string()));
+}
+
+TEST_F(RealHostTest, ChildGetsItsArgumentsWithoutAShell) {
+  const std::string name = (dir / "a; touch pwned $(id) `x` | \"q\" 'r' & *").string();
+  int status = -1;
+  ASSERT_TRUE(RealHost().Run({"touch", name}, status));
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(fs::exists(name));
+  EXPECT_FALSE(fs::exists("pwned"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
+
+  ASSERT_TRUE(RealHost().Run({"sh", "-c", "exit 3"}, status));
+  EXPECT_EQ(status, 3);
+  EXPECT_FALSE(RealHost().Run({(dir / "no-such-program").string()}, status));
+  EXPECT_FALSE(RealHost().Run({}, status));
+  EXPECT_FALSE(RealHost().CurrentDirectory().empty());
+}
+
+TEST(FakeHostTest, ListsItsTreeAndRecords) {
+  FakeHost fake;
+  fake.AddFile("/src/a/Def.h");
+  fake.AddFile("/src/b.H");
+  fake.FailDirectory("/bad");
+  fake.AddDirectory("/bad");
+  ScopedHost scoped(fake);
+  Host& h = Host::Current();
+  EXPECT_EQ(&h, &fake);
+
+  std::vector<DirEntry> entries;
+  ASSERT_EQ(h.List("\\src\\*.*", entries), ListStatus::kOk);
+  std::vector<std::string> names;
+  for (auto& e : entries) names.push_back(e.name + (e.is_directory ? "/" : ""));
+  EXPECT_EQ(names, (std::vector<std::string>{"./", "../", "a/", "b.H"}));
+  EXPECT_EQ(h.List("/bad/*.*", entries), ListStatus::kFailed);
+  EXPECT_EQ(h.List("/nowhere/*.*", entries), ListStatus::kFailed);
+  EXPECT_TRUE(h.Exists("/src/a/def.H"));
+  fake.SetCurrentDirectory("/src");
+  EXPECT_TRUE(h.Exists("a/Def.h"));
+  EXPECT_FALSE(h.Exists("Def.h"));
+  EXPECT_EQ(fake.listed.size(), 6u);
+
+  fake.QueueRun({false, 0});
+  int status = 0;
+  EXPECT_FALSE(h.Run({"tool", "x y"}, status));
+  EXPECT_TRUE(h.Run({"tool"}, status));
+  EXPECT_EQ(fake.commands.front(), (std::vector<std::string>{"tool", "x y"}));
+}
+
+}  // namespace
+}  // namespace brix::host
