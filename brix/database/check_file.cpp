@@ -1,0 +1,137 @@
+// Check files of databases.
+#include "check_file.h"
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "host.h"
+
+namespace brix {
+namespace {
+
+void PutU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+uint32_t GetU32(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+void ReadFailed(const std::string& name) { std::cerr << "Error: Read file " << name << " failed." << std::endl; }
+
+}  // namespace
+
+std::string CheckFileName(const std::string& database_path) {
+  size_t cut = database_path.rfind('\\');
+  if (cut == std::string::npos) cut = database_path.rfind('/');
+  const size_t name_at = cut == std::string::npos ? 0 : cut + 1;
+  return database_path.substr(0, name_at) + "_" + database_path.substr(name_at) + ".check";
+}
+
+int ComputeDigest(const std::string& database_path, Digest& digest) {
+  std::ifstream in(host::ToHostPath(database_path), std::ios::binary);
+  if (!in) {
+    ReadFailed(database_path);
+    return -1;
+  }
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
+    ReadFailed(database_path);
+    return -1;
+  }
+  std::vector<char> buffer(1 << 16);
+  uint64_t total = 0;
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const std::streamsize got = in.gcount();
+    if (got > 0 && EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(got)) != 1) {
+      ReadFailed(database_path);
+      return -1;
+    }
+    total += static_cast<uint64_t>(got);
+  }
+  if (in.bad()) {
+    ReadFailed(database_path);
+    return -1;
+  }
+  if (total == 0) return -3;
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(ctx.get(), digest.data(), &length) != 1 || length != digest.size()) {
+    ReadFailed(database_path);
+    return -1;
+  }
+  return 0;
+}
+
+int WriteCheckFile(const std::string& database_path, const Digest& digest) {
+  const std::string name = CheckFileName(database_path);
+  std::string bytes(reinterpret_cast<const char*>(digest.data()), digest.size());
+  PutU32(bytes, kCheckMarker);
+  PutU32(bytes, (uint32_t{kCheckTag} << 16) | static_cast<uint32_t>(digest.size()));
+  std::ofstream out(host::ToHostPath(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    std::cerr << "Error: Write file " << name << " failed." << std::endl;
+    return -1;
+  }
+  return 0;
+}
+
+int ReadCheckFile(const std::string& database_path, Digest& digest) {
+  const std::string name = CheckFileName(database_path);
+  std::ifstream in(host::ToHostPath(name), std::ios::binary);
+  if (!in) {
+    ReadFailed(name);
+    return -1;
+  }
+  // A check file is small; anything much larger is not one.
+  std::vector<uint8_t> bytes;
+  char c;
+  while (bytes.size() <= 4096 && in.get(c)) bytes.push_back(static_cast<uint8_t>(c));
+  if (in.bad()) {
+    ReadFailed(name);
+    return -1;
+  }
+  if (bytes.size() < 8 || GetU32(&bytes[bytes.size() - 8]) != kCheckMarker) return -3;
+  const uint32_t tag_length = GetU32(&bytes[bytes.size() - 4]);
+  const uint32_t length = tag_length & 0xFFFFu;
+  if ((tag_length >> 16) != kCheckTag || length != digest.size() || length > bytes.size() - 8) return -4;
+  std::memcpy(digest.data(), &bytes[bytes.size() - 8 - length], length);
+  return 0;
+}
+
+int Seal(const std::string& database_path) {
+  Digest digest{};
+  const int check = ComputeDigest(database_path, digest);
+  std::cout << "Check DB result: " << check << std::endl;
+  if (check != 0) return check;
+  const int write = WriteCheckFile(database_path, digest);
+  std::cout << "Write DB result: " << write << std::endl;
+  return write;
+}
+
+int Verify(const std::string& database_path) {
+  Digest stored{};
+  const int check = ReadCheckFile(database_path, stored);
+  std::cout << "Check DB result: " << check << std::endl;
+  if (check != 0) return check;
+  Digest computed{};
+  const int examine = ComputeDigest(database_path, computed);
+  std::cout << "Examine DB result: " << examine << std::endl;
+  if (examine != 0) return examine;
+  if (stored != computed) {
+    std::printf("The database is modified\n");
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace brix
