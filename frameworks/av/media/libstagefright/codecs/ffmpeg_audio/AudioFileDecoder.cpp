@@ -1,0 +1,141 @@
+// Decodes the first audio stream of a media file through the OpenMAX audio decoder.
+#include "AudioFileDecoder.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+}
+
+namespace omxhost {
+
+namespace {
+
+std::string avError(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+std::string omxError(OMX_ERRORTYPE err) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(err));
+  return text;
+}
+
+}  // namespace
+
+MediaFile::~MediaFile() {
+  av_packet_free(&mPacket);
+  avformat_close_input(&mFormat);
+}
+
+bool MediaFile::open(const std::string &path) {
+  int ret = avformat_open_input(&mFormat, path.c_str(), nullptr, nullptr);
+  if (ret < 0) {
+    mError = "cannot read " + path + ": " + avError(ret);
+    return false;
+  }
+  ret = avformat_find_stream_info(mFormat, nullptr);
+  if (ret < 0) {
+    mError = "cannot read the streams of " + path + ": " + avError(ret);
+    return false;
+  }
+  mStream = av_find_best_stream(mFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  if (mStream < 0) {
+    mError = path + " has no audio stream";
+    return false;
+  }
+  const AVCodecParameters *par = mFormat->streams[mStream]->codecpar;
+  mInfo.codecId = par->codec_id;
+  mInfo.channels = par->ch_layout.nb_channels;
+  mInfo.sampleRate = par->sample_rate;
+  mInfo.bitRate = static_cast<int>(par->bit_rate);
+  mInfo.sampleFormat = par->format;
+  mInfo.blockAlign = par->block_align;
+  if (par->extradata_size > 0) mInfo.codecConfig.assign(par->extradata, par->extradata + par->extradata_size);
+  mPacket = av_packet_alloc();
+  return mPacket != nullptr;
+}
+
+bool MediaFile::next(Packet *packet) {
+  for (;;) {
+    if (av_read_frame(mFormat, mPacket) < 0) return false;
+    if (mPacket->stream_index != mStream) {
+      av_packet_unref(mPacket);
+      continue;
+    }
+    AVRational timeBase = mFormat->streams[mStream]->time_base;
+    packet->data.assign(mPacket->data, mPacket->data + mPacket->size);
+    packet->timeUs = mPacket->pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(mPacket->pts, timeBase, AVRational{1, 1000000});
+    packet->key = (mPacket->flags & AV_PKT_FLAG_KEY) != 0;
+    av_packet_unref(mPacket);
+    return true;
+  }
+}
+
+bool feedStream(OmxAudioClient &client, const StreamInfo &info, const std::function<bool(Packet *)> &next,
+                std::string *error) {
+  if (!info.codecConfig.empty() &&
+      !client.queueInput(info.codecConfig.data(), info.codecConfig.size(), 0, OMX_BUFFERFLAG_CODECCONFIG)) {
+    *error = client.error();
+    return false;
+  }
+  Packet packet;
+  while (next(&packet)) {
+    if (!client.queueInput(packet.data.data(), packet.data.size(), packet.timeUs,
+                           packet.key ? OMX_BUFFERFLAG_SYNCFRAME : 0)) {
+      *error = client.error();
+      return false;
+    }
+  }
+  if (!client.queueInput(nullptr, 0, packet.timeUs, OMX_BUFFERFLAG_EOS) || !client.waitForEos()) {
+    *error = client.error();
+    if (!client.errors().empty()) {
+      ErrorEvent event = client.errors().front();
+      *error = "the decoder reported error " + omxError(static_cast<OMX_ERRORTYPE>(event.error)) + " (detail " +
+               std::to_string(static_cast<int32_t>(event.detail)) + ")";
+    }
+    return false;
+  }
+  return true;
+}
+
+DecodeResult decodeFile(const std::string &path) {
+  DecodeResult result;
+  MediaFile file;
+  if (!file.open(path)) {
+    result.error = file.error();
+    return result;
+  }
+  const StreamInfo &info = file.info();
+  OmxAudioClient client;
+  OMX_ERRORTYPE err = client.setRole(info.codecId);
+  if (err != OMX_ErrorNone) {
+    result.error = "the decoder does not take codec " + std::to_string(info.codecId) + " of " + path + " (error " +
+                   omxError(err) + ")";
+    return result;
+  }
+  err = client.setStreamParams(info.channels, info.sampleRate, info.bitRate, info.sampleFormat, info.blockAlign);
+  if (err != OMX_ErrorNone) {
+    result.error = "the decoder refused the stream parameters of " + path + " (error " + omxError(err) + ")";
+    return result;
+  }
+  if (!client.start()) {
+    result.error = client.error();
+    return result;
+  }
+  if (!feedStream(client, info, [&](Packet *packet) { return file.next(packet); }, &result.error)) {
+    result.error = "cannot decode " + path + ": " + result.error;
+    return result;
+  }
+  result.sampleRate = client.outputRate();
+  result.pcm = client.pcm();
+  if (!client.stop()) {
+    result.error = client.error();
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+}  // namespace omxhost

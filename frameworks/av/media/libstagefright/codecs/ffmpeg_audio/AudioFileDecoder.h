@@ -1,0 +1,67 @@
+// Decodes the first audio stream of a media file through the OpenMAX audio decoder: the file
+// is demuxed with libavformat, its packets fed to the component, its PCM collected.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OmxAudioClient.h"
+
+struct AVFormatContext;
+struct AVPacket;
+
+namespace omxhost {
+
+// What the container says about the stream, as the decoder's input port wants it.
+struct StreamInfo {
+  int codecId = 0;
+  int channels = 0;
+  int sampleRate = 0;
+  int bitRate = 0;
+  int sampleFormat = -1;
+  int blockAlign = 0;
+  std::vector<uint8_t> codecConfig;
+};
+
+struct Packet {
+  std::vector<uint8_t> data;
+  int64_t timeUs = 0;
+  bool key = false;
+};
+
+// One audio stream of a file, read packet by packet.
+class MediaFile {
+ public:
+  ~MediaFile();
+  // Opens the file and picks its first audio stream; false with error() when it cannot.
+  bool open(const std::string &path);
+  bool next(Packet *packet);
+  const StreamInfo &info() const { return mInfo; }
+  const std::string &error() const { return mError; }
+
+ private:
+  AVFormatContext *mFormat = nullptr;
+  AVPacket *mPacket = nullptr;
+  int mStream = -1;
+  StreamInfo mInfo;
+  std::string mError;
+};
+
+struct DecodeResult {
+  bool ok = false;
+  std::string error;
+  std::vector<uint8_t> pcm;  // interleaved signed 16-bit stereo, little-endian
+  int sampleRate = 0;        // as the decoder's output port reports it
+};
+
+// Feeds a stream to a started client: the codec-specific data first (with the codec-config
+// flag), then each packet, then an empty end-of-stream buffer, and waits for the end.
+bool feedStream(OmxAudioClient &client, const StreamInfo &info, const std::function<bool(Packet *)> &next,
+                std::string *error);
+
+DecodeResult decodeFile(const std::string &path);
+
+}  // namespace omxhost

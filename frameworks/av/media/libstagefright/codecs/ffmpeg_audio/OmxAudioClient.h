@@ -1,0 +1,101 @@
+// Host-side OpenMAX IL client of the audio decoder: creates the component through the
+// library's factory and drives it as the platform's OpenMAX plugin does (role, stream
+// parameters, buffers, states, input packets in, PCM out).
+#pragma once
+
+#include <OMX_Component.h>
+#include <OMX_Core.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <media/stagefright/omx/SoftOMXComponent.h>
+
+android::SoftOMXComponent *createSoftOMXComponent(const char *name, const OMX_CALLBACKTYPE *callbacks,
+                                                  OMX_PTR appData, OMX_COMPONENTTYPE **component);
+
+namespace omxhost {
+
+using ComponentFactory = android::SoftOMXComponent *(*)(const char *, const OMX_CALLBACKTYPE *, OMX_PTR,
+                                                        OMX_COMPONENTTYPE **);
+
+struct OutputChunk {
+  std::vector<uint8_t> data;
+  int64_t timeUs = 0;
+  uint32_t flags = 0;
+};
+
+struct ErrorEvent {
+  OMX_U32 error = 0;
+  OMX_U32 detail = 0;
+};
+
+class OmxAudioClient {
+ public:
+  static constexpr std::chrono::milliseconds kTimeout{20000};
+
+  explicit OmxAudioClient(ComponentFactory factory = createSoftOMXComponent);
+  ~OmxAudioClient();
+  OmxAudioClient(const OmxAudioClient &) = delete;
+  OmxAudioClient &operator=(const OmxAudioClient &) = delete;
+
+  OMX_COMPONENTTYPE *handle() const { return mHandle; }
+
+  // Role "audio_decoder.ffmpeg-<codec number>".
+  OMX_ERRORTYPE setRole(int codecId);
+  OMX_ERRORTYPE setRoleText(const std::string &role);
+  OMX_ERRORTYPE setStreamParams(int channels, int sampleRate, int bitRate, int sampleFormat, int blockAlign);
+  // The rate of the PCM the output port reports, or -1.
+  int outputRate();
+
+  // Allocates the buffers and goes to executing; false (with error()) when that fails.
+  bool start();
+  // Hands one input buffer to the component, waiting for a free one; the data is placed at
+  // the given offset inside the buffer.
+  bool queueInput(const uint8_t *data, size_t size, int64_t timeUs, uint32_t flags, size_t offset = 0);
+  // Waits for the output buffer with the end-of-stream flag; false on error event or timeout.
+  bool waitForEos();
+  // Waits until the component has given back every input buffer.
+  bool waitForInputs();
+  // Back to loaded with every buffer freed.
+  bool stop();
+
+  std::vector<OutputChunk> outputs();
+  std::vector<uint8_t> pcm();
+  std::vector<ErrorEvent> errors();
+  bool eos();
+  const std::string &error() const { return mError; }
+
+ private:
+  static OMX_ERRORTYPE onEvent(OMX_HANDLETYPE, OMX_PTR, OMX_EVENTTYPE, OMX_U32, OMX_U32, OMX_PTR);
+  static OMX_ERRORTYPE onEmptyBufferDone(OMX_HANDLETYPE, OMX_PTR, OMX_BUFFERHEADERTYPE *);
+  static OMX_ERRORTYPE onFillBufferDone(OMX_HANDLETYPE, OMX_PTR, OMX_BUFFERHEADERTYPE *);
+
+  bool changeState(OMX_STATETYPE state, bool freeBuffers);
+  bool fail(const std::string &message);
+  OMX_U32 portBufferCount(OMX_U32 port, OMX_U32 *size);
+
+  OMX_CALLBACKTYPE mCallbacks{};
+  android::SoftOMXComponent *mComponent = nullptr;
+  OMX_COMPONENTTYPE *mHandle = nullptr;
+  std::vector<OMX_BUFFERHEADERTYPE *> mInputs;
+  std::vector<OMX_BUFFERHEADERTYPE *> mOutputs;
+  bool mStarted = false;
+  std::string mError;
+
+  std::mutex mLock;
+  std::condition_variable mCond;
+  std::deque<OMX_BUFFERHEADERTYPE *> mFreeInputs;
+  std::vector<OutputChunk> mChunks;
+  std::vector<ErrorEvent> mErrors;
+  std::vector<std::pair<OMX_U32, OMX_U32>> mCompleted;  // (command, data) of finished commands
+  bool mRefill = false;
+  bool mEos = false;
+};
+
+}  // namespace omxhost
