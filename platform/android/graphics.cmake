@@ -20,3 +20,10 @@ add_library(android_platform SHARED
 target_include_directories(android_platform PUBLIC ${CMAKE_CURRENT_LIST_DIR}/include)
 target_link_libraries(android_platform PUBLIC Threads::Threads)
 
+
+project_add_gtest(android_platform_test LABEL composer
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/refbase_thread_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/ui_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/services_test.cpp
+  LIBS android_platform)
