@@ -1,0 +1,25 @@
+# The composer module: overlay manager, vsync/display/trigger threads, the device and its module
+# record, built as hwcomposer.kr4410.so; its tests; and the hwc-sim compositor simulator.
+add_library(hwc_module OBJECT
+  ${CMAKE_CURRENT_LIST_DIR}/OverlayManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DisplayThread.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VSyncThread.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FBThread.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DisplayConfig.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HWComposer.cpp)
+target_include_directories(hwc_module PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(hwc_module PUBLIC hwc_overlay)
+
+add_library(hwcomposer.kr4410 SHARED $<TARGET_OBJECTS:hwc_module>)
+set_target_properties(hwcomposer.kr4410 PROPERTIES PREFIX "")
+target_link_libraries(hwcomposer.kr4410 PRIVATE hwc_overlay)
+
+project_add_gtest(hwc_module_test LABEL composer
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/OverlayManager_test.cpp
+  LIBS hwc_module
+  TIMEOUT 120)
+
+if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/sim/CMakeLists.txt)
+  add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/sim ${CMAKE_CURRENT_BINARY_DIR}/sim)
+endif()
