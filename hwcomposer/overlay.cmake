@@ -8,6 +8,6 @@ target_link_libraries(hwc_overlay PUBLIC android_platform hwc_driver)
 project_add_gtest(hwc_overlay_test LABEL composer
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DisplayBufferQueue_test.cpp
-    # node tests join below
+    ${CMAKE_CURRENT_LIST_DIR}/OverlayNode_test.cpp
   LIBS hwc_overlay
   TIMEOUT 120)
