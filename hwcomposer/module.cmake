@@ -17,6 +17,7 @@ target_link_libraries(hwcomposer.kr4410 PRIVATE hwc_overlay)
 project_add_gtest(hwc_module_test LABEL composer
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OverlayManager_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DisplayThreads_test.cpp
   LIBS hwc_module
   TIMEOUT 120)
 
