@@ -1,0 +1,450 @@
+/* Grammar of the declaration part of preprocessed C: typedefs, structures, unions, enums, objects
+   and function prototypes with constant expressions. Its actions fill the working tables and the
+   symbol scopes of the parse context; every message goes through ParseContext::Report. There is no
+   recovery: the first syntax error ends the parse. */
+%define api.pure full
+%define api.prefix {cdecl_yy}
+%param {yyscan_t scanner}
+%parse-param {brix::ParseContext* ctx}
+
+%code requires {
+#include <cstdint>
+#include <vector>
+#include "const_value.h"
+#include "parse_context.h"
+typedef void* yyscan_t;
+}
+
+%code provides {
+int cdecl_yylex(CDECL_YYSTYPE* yylval_param, yyscan_t yyscanner);
+}
+
+%code {
+#include <cstring>
+#include <string>
+#include "c_grammar_actions.h"
+
+#define YYMAXDEPTH 500
+#define YYINITDEPTH 500
+
+static void cdecl_yyerror(yyscan_t, brix::ParseContext* ctx, const char* message) {
+  // Bison calls an exhausted parse stack "memory exhausted".
+  ctx->Report(std::strcmp(message, "memory exhausted") == 0 ? "yacc stack overflow" : message);
+}
+
+using namespace brix;
+using namespace brix::actions;
+}
+
+%union {
+  brix::Name* name;
+  brix::ConstValue value;
+  brix::Specifier spec;
+  brix::Declarator* decl;
+  brix::DeclaratorList list;
+  std::vector<brix::Member>* members;
+  std::vector<brix::Enumerator>* enumerators;
+  brix::Enumerator enumerator;
+  int number;
+  brix::ConstOp op;
+}
+
+%token <name> IDENTIFIER 257
+%token <value> CONSTANT 258
+%token STRING_LITERAL 259 SIZEOF 260
+%token PTR_OP 261 INC_OP 262 DEC_OP 263 LEFT_OP 264 RIGHT_OP 265 LE_OP 266 GE_OP 267 EQ_OP 268 NE_OP 269
+%token AND_OP 270 OR_OP 271 MUL_ASSIGN 272 DIV_ASSIGN 273 MOD_ASSIGN 274 ADD_ASSIGN 275
+%token SUB_ASSIGN 276 LEFT_ASSIGN 277 RIGHT_ASSIGN 278 AND_ASSIGN 279
+%token XOR_ASSIGN 280 OR_ASSIGN 281
+%token <name> TYPE_NAME 282
+%token TYPEDEF 283 EXTERN 284 STATIC 285 AUTO 286 REGISTER 287
+%token CHAR 288 SHORT 289 INT 290 LONG 291 SIGNED 292 UNSIGNED 293 FLOAT 294 DOUBLE 295 CONST 296 VOLATILE 297 VOID 298
+%token STRUCT 299 UNION 300 ENUM 301 ELLIPSIS 302
+
+%type <spec> declaration_specifiers type_specifier specifier_qualifier_list struct_or_union_specifier enum_specifier
+%type <number> storage_class_specifier struct_or_union pointer
+%type <decl> declarator direct_declarator init_declarator struct_declarator abstract_declarator direct_abstract_declarator type_name
+%type <list> init_declarator_list struct_declarator_list
+%type <members> struct_declaration_list struct_declaration
+%type <enumerators> enumerator_list
+%type <enumerator> enumerator
+%type <value> constant_expression conditional_expression logical_or_expression logical_and_expression
+%type <value> inclusive_or_expression exclusive_or_expression and_expression equality_expression
+%type <value> relational_expression shift_expression additive_expression multiplicative_expression
+%type <value> cast_expression unary_expression postfix_expression primary_expression expression
+%type <value> assignment_expression initializer initializer_list
+%type <op> assignment_operator
+
+%start translation_unit
+
+%%
+
+translation_unit
+  : declaration
+  | translation_unit declaration
+  ;
+
+declaration
+  : declaration_specifiers ';'                       { ctx->type_seen = false; }
+  | init_declarator_list ';'                        {
+      ctx->Report("Declaration has No type or storage class");
+      ctx->FreeDeclarators($1.first);
+      ctx->type_seen = false;
+    }
+  | declaration_specifiers init_declarator_list ';' { ctx->type_seen = false; Declare(*ctx, $1, $2); }
+  ;
+
+declaration_specifiers
+  : storage_class_specifier                         { $$ = Specifier{static_cast<uint8_t>($1), false, 0, nullptr}; }
+  | storage_class_specifier declaration_specifiers  { $$ = $2; $$.storage = static_cast<uint8_t>($$.storage + $1); }
+  | type_specifier                                  { $$ = FirstSpecifier(*ctx, $1); }
+  | type_specifier declaration_specifiers           { $$ = $2; MergeDeclarationSpecifier(*ctx, $1, $$); }
+  | type_qualifier                                  { $$ = Specifier{0, false, 0, nullptr}; }
+  | type_qualifier declaration_specifiers           { $$ = $2; }
+  ;
+
+init_declarator_list
+  : init_declarator                                 { $$ = DeclaratorList{$1, $1}; }
+  | init_declarator_list ',' init_declarator        { $$ = $1; $$.last->next = $3; $$.last = $3; }
+  ;
+
+init_declarator
+  : declarator                                      { $$ = $1; }
+  | declarator '=' initializer                      { $$ = $1; $$->value = $3; $$->has_value = true; }
+  ;
+
+storage_class_specifier
+  : TYPEDEF    { $$ = 1; }
+  | EXTERN     { $$ = 0; }
+  | STATIC     { $$ = 0; }
+  | AUTO       { $$ = 0; }
+  | REGISTER   { $$ = 0; }
+  ;
+
+type_specifier
+  : VOID       { $$ = Specifier{0, false, word::kVoid, nullptr}; ctx->type_seen = true; }
+  | CHAR       { $$ = Specifier{0, false, word::kChar, nullptr}; ctx->type_seen = true; }
+  | SHORT      { $$ = Specifier{0, false, word::kShort, nullptr}; ctx->type_seen = true; }
+  | INT        { $$ = Specifier{0, false, word::kInt, nullptr}; ctx->type_seen = true; }
+  | LONG       { $$ = Specifier{0, false, word::kLong, nullptr}; ctx->type_seen = true; }
+  | FLOAT      { $$ = Specifier{0, false, word::kFloat, nullptr}; ctx->type_seen = true; }
+  | DOUBLE     { $$ = Specifier{0, false, word::kDouble, nullptr}; ctx->type_seen = true; }
+  | SIGNED     { $$ = Specifier{0, true, 0, nullptr}; ctx->type_seen = true; }
+  | UNSIGNED   { $$ = Specifier{0, false, word::kUnsigned, nullptr}; ctx->type_seen = true; }
+  | struct_or_union_specifier { $$ = $1; ctx->type_seen = true; }
+  | enum_specifier            { $$ = $1; ctx->type_seen = true; }
+  | TYPE_NAME  { $$ = TypedefSpecifier(*ctx, $1); ctx->type_seen = true; }
+  ;
+
+struct_or_union_specifier
+  : struct_or_union IDENTIFIER '{' { OpenTaggedBody(*ctx, $1, $2); } struct_declaration_list '}' {
+      CloseBody(*ctx, $1, $2, $5);
+      $$ = Specifier{0, false, $1 ? word::kUnion : word::kStruct, $2};
+    }
+  | struct_or_union '{' { ctx->OpenScope(); } struct_declaration_list '}' {
+      Name* name = AnonymousName(*ctx, $1 ? "union_gename_" : "struct_gename_", $1 ? ctx->union_counter : ctx->struct_counter);
+      CloseBody(*ctx, $1, name, $4);
+      $$ = Specifier{0, false, $1 ? word::kUnion : word::kStruct, name};
+    }
+  | struct_or_union IDENTIFIER      { $$ = Specifier{0, false, $1 ? word::kUnion : word::kStruct, $2}; }
+  ;
+
+struct_or_union
+  : STRUCT     { $$ = 0; ctx->type_seen = true; }
+  | UNION      { $$ = 1; ctx->type_seen = true; }
+  ;
+
+struct_declaration_list
+  : struct_declaration                              { $$ = $1; }
+  | struct_declaration_list struct_declaration      {
+      $$ = $1;
+      for (Member& m : *$2) $$->push_back(std::move(m));
+      ctx->FreeMembers($2);
+    }
+  ;
+
+struct_declaration
+  : specifier_qualifier_list struct_declarator_list ';' { ctx->type_seen = false; $$ = MakeMembers(*ctx, $1, $2); }
+  ;
+
+specifier_qualifier_list
+  : type_specifier specifier_qualifier_list         { $$ = $2; MergeMemberSpecifier(*ctx, $1, $$); }
+  | type_specifier                                  { $$ = $1; $$.is_signed = false; }
+  | type_qualifier specifier_qualifier_list         { $$ = $2; }
+  | type_qualifier                                  { $$ = Specifier{0, false, 0, nullptr}; }
+  ;
+
+struct_declarator_list
+  : struct_declarator                               { $$ = DeclaratorList{$1, $1}; }
+  | struct_declarator_list ',' struct_declarator    { $$ = $1; $$.last->next = $3; $$.last = $3; }
+  ;
+
+struct_declarator
+  : declarator                                      { $$ = $1; }
+  | ':' constant_expression                         {
+      $$ = ctx->NewDeclarator();
+      $$->name = ctx->Intern("Padding");
+      SetBitField($$, $2);
+    }
+  | declarator ':' constant_expression              { $$ = $1; SetBitField($$, $3); }
+  ;
+
+enum_specifier
+  : enum_keyword '{' enumerator_list '}'            {
+      Name* name = AnonymousName(*ctx, "enum_gename_", ctx->enum_counter);
+      CloseEnum(*ctx, name, $3);
+      $$ = Specifier{0, false, word::kEnum, name};
+    }
+  | enum_keyword IDENTIFIER '{' { OpenEnumBody(*ctx, $2); } enumerator_list '}' {
+      CloseEnum(*ctx, $2, $5);
+      $$ = Specifier{0, false, word::kEnum, $2};
+    }
+  | enum_keyword IDENTIFIER                         { $$ = Specifier{0, false, word::kEnum, $2}; }
+  ;
+
+enum_keyword
+  : ENUM       { ctx->type_seen = true; }
+  ;
+
+enumerator_list
+  : enumerator                                      { $$ = ctx->NewEnumerators(); $$->push_back($1); }
+  | enumerator_list ',' enumerator                  { $$ = $1; $$->push_back($3); }
+  | enumerator_list ','                             { $$ = $1; }
+  ;
+
+enumerator
+  : IDENTIFIER                                      { $$ = DeclareEnumerator(*ctx, $1, ctx->running_value + 1); }
+  | IDENTIFIER '=' constant_expression              { $$ = DeclareEnumerator(*ctx, $1, static_cast<int32_t>(ToInt64($3))); }
+  ;
+
+type_qualifier
+  : CONST
+  | VOLATILE
+  ;
+
+declarator
+  : pointer direct_declarator                       { $$ = $2; $$->code = ($$->code & ~0xFu) | (static_cast<uint32_t>($1) & 0xFu); }
+  | direct_declarator                               { $$ = $1; }
+  ;
+
+direct_declarator
+  : IDENTIFIER                                      { $$ = ctx->NewDeclarator(); $$->name = $1; }
+  | '(' declarator ')'                              { $$ = $2; }
+  | direct_declarator '[' constant_expression ']'   { $$ = $1; AddDimension(*ctx, $$, static_cast<uint32_t>(ToInt64($3))); }
+  | direct_declarator '[' ']'                       { $$ = $1; AddDimension(*ctx, $$, 0); }
+  | direct_declarator '(' parameter_type_list ')'   { $$ = $1; $$->code |= typecode::kFunction; }
+  | direct_declarator '(' ')'                       { $$ = $1; $$->code |= typecode::kFunction; }
+  ;
+
+pointer
+  : '*'                                             { $$ = 1; }
+  | '*' type_qualifier_list                         { $$ = 1; }
+  | '*' pointer                                     { $$ = $2 + 1; }
+  | '*' type_qualifier_list pointer                 { $$ = $3 + 1; }
+  ;
+
+type_qualifier_list
+  : type_qualifier
+  | type_qualifier_list type_qualifier
+  ;
+
+parameter_type_list
+  : parameter_list
+  | parameter_list ',' ELLIPSIS
+  ;
+
+parameter_list
+  : parameter_declaration
+  | parameter_list ',' parameter_declaration
+  ;
+
+parameter_declaration
+  : declaration_specifiers declarator               { ctx->type_seen = false; ctx->FreeDeclarators($2); }
+  | declaration_specifiers abstract_declarator      { ctx->type_seen = false; ctx->FreeDeclarators($2); }
+  | declaration_specifiers                          { ctx->type_seen = false; }
+  ;
+
+type_name
+  : specifier_qualifier_list                        {
+      ctx->type_seen = false;
+      $$ = ctx->NewDeclarator();
+      $$->code = static_cast<uint32_t>($1.word) << 16;
+      $$->type_name = $1.name;
+    }
+  | specifier_qualifier_list abstract_declarator    {
+      ctx->type_seen = false;
+      $$ = $2;
+      $$->code = (static_cast<uint32_t>($1.word) << 16) | ($$->code & 0xFFFFu);
+      $$->type_name = $1.name;
+    }
+  ;
+
+abstract_declarator
+  : pointer                                         { $$ = ctx->NewDeclarator(); $$->code = static_cast<uint32_t>($1) & 0xFu; }
+  | direct_abstract_declarator                      { $$ = $1; }
+  | pointer direct_abstract_declarator              { $$ = $2; $$->code = ($$->code & ~0xFu) | (static_cast<uint32_t>($1) & 0xFu); }
+  ;
+
+direct_abstract_declarator
+  : '(' abstract_declarator ')'                     { $$ = $2; }
+  | '[' ']'                                         { $$ = ctx->NewDeclarator(); AddDimension(*ctx, $$, 0); }
+  | '[' constant_expression ']'                     { $$ = ctx->NewDeclarator(); AddDimension(*ctx, $$, static_cast<uint32_t>(ToInt64($2))); }
+  | direct_abstract_declarator '[' ']'              { $$ = $1; AddDimension(*ctx, $$, 0); }
+  | direct_abstract_declarator '[' constant_expression ']' { $$ = $1; AddDimension(*ctx, $$, static_cast<uint32_t>(ToInt64($3))); }
+  | '(' ')'                                         { $$ = ctx->NewDeclarator(); $$->code |= typecode::kFunction; }
+  | '(' parameter_type_list ')'                     { $$ = ctx->NewDeclarator(); $$->code |= typecode::kFunction; }
+  | direct_abstract_declarator '(' ')'              { $$ = $1; $$->code |= typecode::kFunction; }
+  | direct_abstract_declarator '(' parameter_type_list ')' { $$ = $1; $$->code |= typecode::kFunction; }
+  ;
+
+initializer
+  : assignment_expression                           { $$ = $1; }
+  | '{' initializer_list '}'                        { $$ = $2; }
+  | '{' initializer_list ',' '}'                    { $$ = $2; }
+  ;
+
+initializer_list
+  : initializer                                     { $$ = $1; }
+  | initializer_list ',' initializer                { $$ = $1; ctx->Report("Initialization of multiple initializer is not supported."); }
+  ;
+
+constant_expression
+  : const_mark conditional_expression               { $$ = $2; ctx->const_expr = false; }
+  ;
+
+const_mark
+  : %empty                                          { ctx->const_expr = true; }
+  ;
+
+expression
+  : assignment_expression                           { $$ = $1; }
+  | expression ',' assignment_expression            { $$ = $1; }
+  ;
+
+assignment_expression
+  : conditional_expression                          { $$ = $1; }
+  | unary_expression '=' assignment_expression      { $$ = $1.valid ? Convert($3, $1.word) : NoValue(); }
+  | unary_expression assignment_operator assignment_expression {
+      $$ = $1.valid ? Convert(Binary($2, $1, $3), $1.word) : NoValue();
+    }
+  ;
+
+assignment_operator
+  : MUL_ASSIGN   { $$ = ConstOp::kMul; }
+  | DIV_ASSIGN   { $$ = ConstOp::kDiv; }
+  | MOD_ASSIGN   { $$ = ConstOp::kMod; }
+  | ADD_ASSIGN   { $$ = ConstOp::kAdd; }
+  | SUB_ASSIGN   { $$ = ConstOp::kSub; }
+  | LEFT_ASSIGN  { $$ = ConstOp::kShl; }
+  | RIGHT_ASSIGN { $$ = ConstOp::kShr; }
+  | AND_ASSIGN   { $$ = ConstOp::kAnd; }
+  | XOR_ASSIGN   { $$ = ConstOp::kXor; }
+  | OR_ASSIGN    { $$ = ConstOp::kOr; }
+  ;
+
+conditional_expression
+  : logical_or_expression                           { $$ = $1; }
+  | logical_or_expression '?' expression ':' conditional_expression {
+      $$ = !$1.valid ? NoValue() : IsNonZero($1) ? $3 : $5;
+    }
+  ;
+
+logical_or_expression
+  : logical_and_expression                          { $$ = $1; }
+  | logical_or_expression OR_OP logical_and_expression { $$ = Binary(ConstOp::kLogOr, $1, $3); }
+  ;
+
+logical_and_expression
+  : inclusive_or_expression                         { $$ = $1; }
+  | logical_and_expression AND_OP inclusive_or_expression { $$ = Binary(ConstOp::kLogAnd, $1, $3); }
+  ;
+
+inclusive_or_expression
+  : exclusive_or_expression                         { $$ = $1; }
+  | inclusive_or_expression '|' exclusive_or_expression { $$ = Binary(ConstOp::kOr, $1, $3); }
+  ;
+
+exclusive_or_expression
+  : and_expression                                  { $$ = $1; }
+  | exclusive_or_expression '^' and_expression      { $$ = Binary(ConstOp::kXor, $1, $3); }
+  ;
+
+and_expression
+  : equality_expression                             { $$ = $1; }
+  | and_expression '&' equality_expression          { $$ = Binary(ConstOp::kAnd, $1, $3); }
+  ;
+
+equality_expression
+  : relational_expression                           { $$ = $1; }
+  | equality_expression EQ_OP relational_expression { $$ = Binary(ConstOp::kEq, $1, $3); }
+  | equality_expression NE_OP relational_expression { $$ = Binary(ConstOp::kNe, $1, $3); }
+  ;
+
+relational_expression
+  : shift_expression                                { $$ = $1; }
+  | relational_expression '<' shift_expression      { $$ = Binary(ConstOp::kLt, $1, $3); }
+  | relational_expression '>' shift_expression      { $$ = Binary(ConstOp::kGt, $1, $3); }
+  | relational_expression LE_OP shift_expression    { $$ = Binary(ConstOp::kLe, $1, $3); }
+  | relational_expression GE_OP shift_expression    { $$ = Binary(ConstOp::kGe, $1, $3); }
+  ;
+
+shift_expression
+  : additive_expression                             { $$ = $1; }
+  | shift_expression LEFT_OP additive_expression    { $$ = Binary(ConstOp::kShl, $1, $3); }
+  | shift_expression RIGHT_OP additive_expression   { $$ = Binary(ConstOp::kShr, $1, $3); }
+  ;
+
+additive_expression
+  : multiplicative_expression                       { $$ = $1; }
+  | additive_expression '+' multiplicative_expression { $$ = Binary(ConstOp::kAdd, $1, $3); }
+  | additive_expression '-' multiplicative_expression { $$ = Binary(ConstOp::kSub, $1, $3); }
+  ;
+
+multiplicative_expression
+  : cast_expression                                 { $$ = $1; }
+  | multiplicative_expression '*' cast_expression   { $$ = Binary(ConstOp::kMul, $1, $3); }
+  | multiplicative_expression '/' cast_expression   { $$ = Binary(ConstOp::kDiv, $1, $3); }
+  | multiplicative_expression '%' cast_expression   { $$ = Binary(ConstOp::kMod, $1, $3); }
+  ;
+
+cast_expression
+  : unary_expression                                { $$ = $1; }
+  | '(' type_name ')' { ctx->type_seen = true; } cast_expression { $$ = CastValue(*ctx, $2, $5); }
+  ;
+
+unary_expression
+  : postfix_expression                              { $$ = $1; }
+  | INC_OP unary_expression                         { $$ = Unary(ConstUnary::kInc, $2); }
+  | DEC_OP unary_expression                         { $$ = Unary(ConstUnary::kDec, $2); }
+  | '&' cast_expression                             { $$ = NoValue(); ctx->Report("Address operator '&' is not supported."); }
+  | '*' cast_expression                             { $$ = NoValue(); ctx->Report("Dereference operator '*' is not supported."); }
+  | '+' cast_expression                             { $$ = Unary(ConstUnary::kPlus, $2); }
+  | '-' cast_expression                             { $$ = Unary(ConstUnary::kNeg, $2); }
+  | '~' cast_expression                             { $$ = Unary(ConstUnary::kNot, $2); }
+  | '!' cast_expression                             { $$ = Unary(ConstUnary::kLogNot, $2); }
+  | SIZEOF unary_expression                         { $$ = NoValue(); }
+  | SIZEOF '(' type_name ')'                        { $$ = SizeOfType(*ctx, $3); ctx->type_seen = true; }
+  ;
+
+postfix_expression
+  : primary_expression                              { $$ = $1; }
+  | postfix_expression '[' expression ']'           { $$ = $1; }
+  | postfix_expression '.' member_name              { $$ = $1; }
+  | postfix_expression PTR_OP member_name           { $$ = $1; }
+  | postfix_expression INC_OP                       { $$ = $1; }
+  | postfix_expression DEC_OP                       { $$ = $1; }
+  ;
+
+member_name
+  : IDENTIFIER
+  | TYPE_NAME
+  ;
+
+primary_expression
+  : IDENTIFIER                                      { $$ = IdentifierValue(*ctx, $1); }
+  | CONSTANT                                        { $$ = $1; }
+  | STRING_LITERAL                                  { $$ = NoValue(); ctx->Report("Initialization of string is not supported."); }
+  | '(' expression ')'                              { $$ = $2; }
+  ;
+
+%%

@@ -1,0 +1,246 @@
+// Semantic actions of the C declaration grammar: type combination, declarations, bodies, enums and
+// the values of identifiers, casts and sizeof.
+#include "c_grammar_actions.h"
+
+#include <optional>
+#include <string>
+
+namespace brix::actions {
+namespace {
+
+bool IsTagWord(uint16_t w) { return (w & (word::kEnum | word::kStruct | word::kUnion | word::kTypedef)) != 0; }
+
+// The merge table: `m` (an earlier specifier) merged into the word `cur`; nullopt for an invalid pair.
+std::optional<uint16_t> MergeWord(uint16_t cur, uint16_t m) {
+  using namespace word;
+  if (m == kUnsigned) {
+    switch (cur) {
+      case 0: return kUnsigned | kInt;
+      case kInt: return kUnsigned | kInt;
+      case kLong: return kUnsigned | kLong;
+      case kChar:
+      case kShort:
+      case kLongLong: return static_cast<uint16_t>(cur | kUnsigned);
+      default: break;
+    }
+    if ((cur & kUnsigned) && !IsTagWord(cur)) return cur;
+    return std::nullopt;
+  }
+  switch (cur) {
+    case 0:
+      if (m == kVoid || m == kChar || m == kShort || m == kInt || m == kLong || m == kFloat || m == kDouble) return m;
+      return std::nullopt;
+    case kInt:
+      if (m == kShort || m == kLong) return m;
+      return std::nullopt;
+    case kLong:
+      if (m == kLong) return kLongLong;
+      return std::nullopt;
+    case kUnsigned | kInt:
+      if (m == kShort) return kUnsigned | kShort;
+      if (m == kInt) return kUnsigned | kInt;
+      if (m == kLong) return kUnsigned | kLong;
+      return std::nullopt;
+    case kUnsigned | kLong:
+      if (m == kLong) return kUnsigned | kLongLong;
+      return std::nullopt;
+    case kDouble:
+      if (m == kLong) return kLongDouble;
+      return std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
+void Merge(ParseContext& ctx, uint16_t m, Specifier& current) {
+  if (auto w = MergeWord(current.word, m))
+    current.word = *w;
+  else
+    ctx.Report("Incorrect data type.");
+}
+
+}  // namespace
+
+Specifier FirstSpecifier(ParseContext& ctx, const Specifier& t) {
+  Specifier s{0, false, 0, nullptr};
+  if (IsTagWord(t.word)) {
+    s.word = t.word;
+    s.name = t.name;
+  } else if (t.is_signed) {
+    ctx.Report("Incorrect data type.");
+  } else {
+    Merge(ctx, t.word, s);
+  }
+  return s;
+}
+
+void MergeDeclarationSpecifier(ParseContext& ctx, const Specifier& t, Specifier& current) {
+  // An earlier `signed`, and any specifier met while only storage classes or qualifiers stood to
+  // its right, are dropped; tag and typedef words never merge with base words.
+  if (t.is_signed || current.word == 0 || IsTagWord(t.word)) return;
+  Merge(ctx, t.word, current);
+}
+
+void MergeMemberSpecifier(ParseContext& ctx, const Specifier& t, Specifier& current) {
+  if (IsTagWord(t.word)) {
+    if (current.word == 0) {
+      current.word = t.word;
+      current.name = t.name;
+    }
+    return;
+  }
+  if (t.is_signed) {
+    const uint16_t w = current.word;
+    if (w != word::kChar && w != word::kShort && w != word::kInt && w != word::kLong && w != word::kLongLong)
+      ctx.Report("Incorrect data type.");
+    return;
+  }
+  Merge(ctx, t.word, current);
+}
+
+Specifier TypedefSpecifier(ParseContext& ctx, Name* name) {
+  const Binding* b = ctx.FindSymbol(name);
+  if (!b || b->kind != kTypedefSymbol) ctx.Report("type " + std::string(name->text) + " is not defined");
+  return Specifier{0, false, word::kTypedef, name};
+}
+
+void Declare(ParseContext& ctx, const Specifier& spec, const DeclaratorList& list) {
+  if (spec.word == 0) {
+    ctx.Report("Type name is not available.");
+  } else {
+    for (Declarator* d = list.first; d; d = d->next) {
+      const uint32_t code = (static_cast<uint32_t>(spec.word) << 16) | (d->code & 0xFFFFu);
+      if (spec.storage == 1) {
+        ctx.Declare(d->name, kTypedefSymbol, code, NoValue());
+        ctx.AddTypedef(TypedefEntry{d->name, code, spec.name, d->dims});
+      } else {
+        ctx.Declare(d->name, kObjectSymbol, code, d->has_value ? Convert(d->value, spec.word) : NoValue());
+      }
+    }
+  }
+  ctx.FreeDeclarators(list.first);
+}
+
+void OpenTaggedBody(ParseContext& ctx, int is_union, Name* tag) {
+  ctx.type_seen = false;
+  const uint8_t kind = is_union ? kUnionTag : kStructTag;
+  const std::string message = (is_union ? "union " : "structure ") + std::string(tag->text) + " is redefined.";
+  const Binding* b = ctx.FindTag(tag);
+  if (b && b->kind == kind) {
+    ctx.Report(message);
+  } else {
+    ctx.Declare(tag, kind, 0, NoValue());
+    if (is_union ? ctx.FindUnion(tag) != nullptr : ctx.FindStruct(tag) != nullptr) ctx.Report(message);
+  }
+  ctx.OpenScope();
+}
+
+void CloseBody(ParseContext& ctx, int is_union, Name* name, std::vector<Member>* members) {
+  RecordEntry entry{name, std::move(*members)};
+  ctx.FreeMembers(members);
+  if (is_union)
+    ctx.AddUnion(std::move(entry));
+  else
+    ctx.AddStruct(std::move(entry));
+  ctx.CloseScope();
+}
+
+Name* AnonymousName(ParseContext& ctx, const char* prefix, int& counter) {
+  return ctx.Intern(prefix + std::to_string(counter++));
+}
+
+std::vector<Member>* MakeMembers(ParseContext& ctx, const Specifier& spec, const DeclaratorList& list) {
+  std::vector<Member>* members = ctx.NewMembers();
+  for (Declarator* d = list.first; d; d = d->next) {
+    members->push_back(Member{(static_cast<uint32_t>(spec.word) << 16) | (d->code & 0xFFFFu), spec.name, d->name, d->dims});
+  }
+  ctx.FreeDeclarators(list.first);
+  return members;
+}
+
+void SetBitField(Declarator* d, const ConstValue& width) {
+  d->code = ((static_cast<uint32_t>(ToInt64(width)) & 0xFFu) << 8) | typecode::kBitField;
+  d->dims.clear();
+}
+
+void AddDimension(ParseContext& ctx, Declarator* d, uint32_t value) {
+  // The type code counts dimensions in four bits.
+  if (typecode::DimCount(d->code) == 15) {
+    ctx.Report("Too many array dimensions.");
+    return;
+  }
+  d->code += 1u << typecode::kDimShift;
+  d->dims.push_back(value);
+}
+
+void OpenEnumBody(ParseContext& ctx, Name* tag) {
+  const std::string message = "Enum " + std::string(tag->text) + " is redefined.";
+  const Binding* b = ctx.FindTag(tag);
+  if (b && b->kind == kEnumTag) {
+    ctx.Report(message);
+  } else {
+    ctx.Declare(tag, kEnumTag, 0, NoValue());
+    if (ctx.FindEnum(tag)) ctx.Report(message);
+  }
+}
+
+Enumerator DeclareEnumerator(ParseContext& ctx, Name* name, int64_t value) {
+  ctx.running_value = value;
+  const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+  ctx.Declare(name, kEnumeratorSymbol, static_cast<uint32_t>(word::kInt) << 16, IntValue(word::kInt, v));
+  // The next enumerator name follows a value that may have been a sizeof or a cast.
+  ctx.type_seen = true;
+  return Enumerator{name, v};
+}
+
+void CloseEnum(ParseContext& ctx, Name* name, std::vector<Enumerator>* list) {
+  EnumEntry e{name, 0, 0, 0, 0, 0, std::move(*list)};
+  ctx.FreeEnumerators(list);
+  for (size_t i = 0; i < e.enumerators.size(); ++i) {
+    const int64_t v = e.enumerators[i].value;
+    e.min_value = i == 0 ? v : std::min(e.min_value, v);
+    e.max_value = i == 0 ? v : std::max(e.max_value, v);
+  }
+  e.base_word = static_cast<uint16_t>(ChooseEnumBaseWord(ctx.description(), e.min_value, e.max_value));
+  const SizeAlign sa = ctx.Layout(static_cast<uint32_t>(e.base_word) << 16, nullptr, {});
+  e.size = sa.size;
+  e.align = sa.align;
+  ctx.AddEnum(std::move(e));
+  ctx.running_value = -1;
+}
+
+ConstValue IdentifierValue(ParseContext& ctx, Name* name) {
+  const Binding* b = ctx.FindSymbol(name);
+  if (!b) {
+    ctx.Report(std::string(name->text) + " is not defined.");
+    return NoValue();
+  }
+  if (b->kind == kTypedefSymbol) {
+    ctx.Report("This is a type name.");
+    return NoValue();
+  }
+  return b->value;
+}
+
+ConstValue CastValue(ParseContext& ctx, Declarator* type, const ConstValue& value) {
+  Name* name = type->type_name;
+  ctx.FreeDeclarators(type);
+  const Binding* b = name ? ctx.FindSymbol(name) : nullptr;
+  if (!b || (b->kind != kTypedefSymbol && b->kind != kObjectSymbol)) {
+    ctx.Report((name ? std::string(name->text) : std::string()) + " is not defined.");
+    return NoValue();
+  }
+  const uint16_t base = static_cast<uint16_t>(b->type >> 16);
+  if (base & word::kVoid) {
+    ctx.Report("Type cast of none internal data type is not supported.");
+    return NoValue();
+  }
+  return Convert(value, base);
+}
+
+ConstValue SizeOfType(ParseContext& ctx, Declarator* type) {
+  const SizeAlign sa = ctx.Layout(type->code, type->type_name, type->dims);
+  ctx.FreeDeclarators(type);
+  return IntValue(word::kInt, static_cast<int64_t>(sa.size));
+}
+
+}  // namespace brix::actions

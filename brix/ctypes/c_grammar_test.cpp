@@ -1,0 +1,254 @@
+// The grammar's actions: type combination, anonymous names, enumerators, bit-fields, dimensions,
+// constant expressions and every message of the failure table.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "reader_test_util.h"
+
+namespace brix {
+namespace {
+
+using testing::ParseText;
+using testing::RawParse;
+using testing::RunRaw;
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+struct CombinationCase {
+  const char* specifiers;
+  uint32_t word;        // expected upper half of the type code, when no error
+  const char* message;  // expected error message, or nullptr
+};
+
+class DeclarationSpecifiers : public ::testing::TestWithParam<CombinationCase> {};
+
+TEST_P(DeclarationSpecifiers, Combine) {
+  const CombinationCase& c = GetParam();
+  auto p = ParseText(std::string("typedef ") + c.specifiers + " T;");
+  if (c.message) {
+    ASSERT_GE(p.count, 1) << c.specifiers;
+    EXPECT_TRUE(EndsWith(p.db.errors[0], c.message)) << c.specifiers << ": " << p.db.errors[0];
+  } else {
+    ASSERT_EQ(p.count, 0) << c.specifiers << ": " << p.db.errors[0];
+    ASSERT_TRUE(p.db.FindTypedef("T")) << c.specifiers;
+    EXPECT_EQ(p.db.FindTypedef("T")->type >> 16, c.word) << c.specifiers;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeclarationSpecifiers,
+    ::testing::Values(CombinationCase{"unsigned char", 0x8002, nullptr}, CombinationCase{"signed char", 2, nullptr},
+                      CombinationCase{"long long int", 32, nullptr}, CombinationCase{"unsigned long long", 0x8020, nullptr},
+                      CombinationCase{"long double", 256, nullptr}, CombinationCase{"unsigned short int", 0x8004, nullptr},
+                      CombinationCase{"unsigned", 0x8008, nullptr}, CombinationCase{"long unsigned int", 0x8010, nullptr},
+                      CombinationCase{"short int", 4, nullptr}, CombinationCase{"const int", 8, nullptr},
+                      CombinationCase{"unsigned unsigned int", 0x8008, nullptr}, CombinationCase{"void", 1, nullptr},
+                      CombinationCase{"volatile float", 64, nullptr}, CombinationCase{"long unsigned long", 0x8020, nullptr},
+                      CombinationCase{"int long", 0, "Incorrect data type."},
+                      CombinationCase{"char unsigned", 0, "Incorrect data type."},
+                      CombinationCase{"long long long", 0, "Incorrect data type."},
+                      CombinationCase{"double float", 0, "Incorrect data type."},
+                      CombinationCase{"signed", 0, "Incorrect data type."},
+                      // The `int` before a qualifier is dropped, as the combination runs right to left.
+                      CombinationCase{"int const", 0, "Type name is not available."}));
+
+class MemberSpecifiers : public ::testing::TestWithParam<CombinationCase> {};
+
+TEST_P(MemberSpecifiers, Combine) {
+  const CombinationCase& c = GetParam();
+  auto p = ParseText(std::string("struct S { int a; ") + c.specifiers + " m; };");
+  if (c.message) {
+    ASSERT_GE(p.count, 1) << c.specifiers;
+    EXPECT_TRUE(EndsWith(p.db.errors[0], c.message)) << c.specifiers << ": " << p.db.errors[0];
+    return;
+  }
+  ASSERT_EQ(p.count, 0) << c.specifiers << ": " << p.db.errors[0];
+  const FieldInfo& m = p.db.FindStruct("S")->members.at(1);
+  EXPECT_EQ(m.type >> 16, c.word) << c.specifiers;
+  if (c.word == 0x8000 || c.word == 0) {
+    EXPECT_EQ(m.size, 0u) << c.specifiers;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MemberSpecifiers,
+    ::testing::Values(CombinationCase{"unsigned", 0x8000, nullptr}, CombinationCase{"signed", 0, nullptr},
+                      CombinationCase{"signed int", 8, nullptr}, CombinationCase{"int const", 8, nullptr},
+                      CombinationCase{"const unsigned char", 0x8002, nullptr},
+                      CombinationCase{"unsigned int", 0x8008, nullptr},
+                      CombinationCase{"signed unsigned", 0, "Incorrect data type."},
+                      CombinationCase{"signed float", 0, "Incorrect data type."}));
+
+TEST(CGrammar, AnonymousRecordsGetNumberedNames) {
+  auto p = ParseText(
+      "typedef struct { int a; char b[3]; } T;\n"
+      "typedef union { int x; struct { char c; } in; } U;\n"
+      "typedef enum { E0 } E;\n");
+  ASSERT_EQ(p.count, 0) << p.db.errors[0];
+  ASSERT_TRUE(p.db.FindStruct("struct_gename_0"));
+  EXPECT_EQ(p.db.FindStruct("struct_gename_0")->members.size(), 2u);
+  EXPECT_TRUE(p.db.FindStruct("struct_gename_1"));  // the inner structure of U closes before U
+  EXPECT_TRUE(p.db.FindUnion("union_gename_0"));
+  EXPECT_TRUE(p.db.FindEnum("enum_gename_0"));
+  const FieldInfo* t = p.db.FindTypedef("T");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->type, 0x04000000u);
+  EXPECT_EQ(t->type_name, "struct_gename_0");
+  EXPECT_EQ(p.db.FindUnion("union_gename_0")->members.at(1).type_name, "struct_gename_1");
+}
+
+TEST(CGrammar, EnumeratorValues) {
+  auto p = ParseText("enum E { A, B = 5, C }; enum F { X, Y = -3, Z }; enum G { M = 0x7fffffff, N, };");
+  ASSERT_EQ(p.count, 0) << p.db.errors[0];
+  const auto& e = p.db.FindEnum("E")->enumerators;
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[0], (std::pair<std::string, int32_t>{"A", 0}));
+  EXPECT_EQ(e[1].second, 5);
+  EXPECT_EQ(e[2].second, 6);
+  EXPECT_EQ(p.db.FindEnumValue("X"), 0);
+  EXPECT_EQ(p.db.FindEnumValue("Z"), -2);
+  EXPECT_EQ(p.db.FindEnumValue("N"), INT32_MIN);
+}
+
+TEST(CGrammar, BitFieldsAndPadding) {
+  auto p = ParseText("struct S { unsigned int : 3; int f : 5; char *p : 2; };");
+  ASSERT_EQ(p.count, 0) << p.db.errors[0];
+  const StructInfo* s = p.db.FindStruct("S");
+  ASSERT_EQ(s->members.size(), 3u);
+  EXPECT_EQ(s->members[0].name, "Padding");
+  EXPECT_EQ(s->members[0].type, 0x80084300u);
+  EXPECT_EQ(s->members[1].type, 0x00084500u);
+  EXPECT_EQ(s->members[1].offset, 4u);
+  EXPECT_EQ(s->members[2].type, 0x00024200u);  // the pointer is replaced by the width
+  EXPECT_EQ(s->members[2].size, 1u);
+  EXPECT_EQ(s->size, 12u);
+}
+
+TEST(CGrammar, DimensionsAndDeclaratorWords) {
+  auto p = ParseText(
+      "typedef int A[2][3]; typedef char *P[4][2]; typedef int (*Q)[3]; typedef int F(int);\n"
+      "typedef char E[]; typedef int (*G)(void);");
+  ASSERT_EQ(p.count, 0) << p.db.errors[0];
+  const FieldInfo* a = p.db.FindTypedef("A");
+  EXPECT_EQ(a->dims, (std::vector<uint32_t>{2, 3}));
+  EXPECT_EQ(a->size, 24u);
+  EXPECT_EQ(p.db.FindTypedef("P")->type, 0x00020021u);
+  EXPECT_EQ(p.db.FindTypedef("P")->size, 32u);
+  EXPECT_EQ(p.db.FindTypedef("Q")->type, 0x00080011u);
+  EXPECT_EQ(p.db.FindTypedef("Q")->size, 12u);  // sized as an array of pointers
+  EXPECT_EQ(p.db.FindTypedef("F")->type, 0x00088000u);
+  EXPECT_EQ(p.db.FindTypedef("E")->dims, (std::vector<uint32_t>{0}));
+  EXPECT_EQ(p.db.FindTypedef("E")->size, 0u);
+  EXPECT_EQ(p.db.FindTypedef("G")->type, 0x00088001u);
+}
+
+TEST(CGrammar, ObjectsRecordNoTypeEntry) {
+  RawParse r;
+  RunRaw(r, "unsigned long int x; extern int f(int a, char *b);");
+  ASSERT_TRUE(r.errors.empty()) << r.errors[0];
+  EXPECT_TRUE(r.ctx.typedefs.empty());
+  const Binding* x = r.ctx.FindSymbol(r.ctx.Intern("x"));
+  ASSERT_TRUE(x);
+  EXPECT_EQ(x->kind, kObjectSymbol);
+  EXPECT_EQ(x->type, 0x80100000u);
+  EXPECT_EQ(r.ctx.FindSymbol(r.ctx.Intern("a")), nullptr);  // parameters are discarded
+}
+
+struct ExprCase {
+  const char* prelude;
+  const char* expression;
+  uint32_t value;
+};
+
+class ConstantExpressions : public ::testing::TestWithParam<ExprCase> {};
+
+TEST_P(ConstantExpressions, DimensionValue) {
+  const ExprCase& c = GetParam();
+  PlatformDescription d = testing::Target32();
+  auto p = ParseText(std::string(c.prelude) + "\ntypedef char X[" + c.expression + "];", d);
+  ASSERT_EQ(p.count, 0) << c.expression << ": " << p.db.errors[0];
+  EXPECT_EQ(p.db.FindTypedef("X")->dims.at(0), c.value) << c.expression;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConstantExpressions,
+    ::testing::Values(ExprCase{"", "(1 << 4) + sizeof(short)", 18}, ExprCase{"", "10 / 3 * 3 + 10 % 3", 10},
+                      ExprCase{"", "1 ? 7 : 9", 7}, ExprCase{"", "0 ? 7 : 9", 9}, ExprCase{"", "-(-5)", 5},
+                      ExprCase{"", "~0 & 0xff", 255}, ExprCase{"", "!0 + !5", 1}, ExprCase{"", "3 > 2 && 2 >= 2", 1},
+                      ExprCase{"", "(1, 2)", 1}, ExprCase{"", "7 / 0", 0}, ExprCase{"", "1 << 40", 0},
+                      ExprCase{"", "'a'", 97}, ExprCase{"", "2.5 * 2", 5},
+                      ExprCase{"enum { N = 3, M };", "N * M", 12},
+                      ExprCase{"enum { N = 3 };", "sizeof(int) * N", 12},
+                      ExprCase{"struct S { char c; int i; };", "sizeof(struct S)", 8},
+                      ExprCase{"typedef struct { short s[3]; } T;", "sizeof(T)", 6},
+                      ExprCase{"typedef struct { short s[3]; } T;", "sizeof(T *) + sizeof(T[2])", 16},
+                      ExprCase{"typedef unsigned char u8;", "(u8)300", 44},
+                      ExprCase{"static const int K = 7;", "K", 7},
+                      ExprCase{"static const unsigned char K = 258;", "K", 2},
+                      ExprCase{"extern int k;", "k", 0},  // an object without a value gives none
+                      ExprCase{"", "sizeof 1", 0}, ExprCase{"int v = 3; int w = v += 2;", "w", 5},
+                      ExprCase{"int v = 3; int w = v = 9;", "w", 9}, ExprCase{"int v = 3;", "v++", 3},
+                      ExprCase{"int v = 3;", "++v", 4}));
+
+struct MessageCase {
+  const char* text;
+  const char* line;
+};
+
+class GrammarMessages : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(GrammarMessages, FirstLine) {
+  RawParse r;
+  RunRaw(r, GetParam().text);
+  ASSERT_FALSE(r.errors.empty()) << GetParam().text;
+  EXPECT_EQ(r.errors[0], GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GrammarMessages,
+    ::testing::Values(
+        MessageCase{"int a b;", ", line 1: brix error: column 8: syntax error"},
+        MessageCase{"(x);", ", line 1: brix error: column 5: Declaration has No type or storage class"},
+        MessageCase{"static (p);", ", line 1: brix error: column 12: Type name is not available."},
+        MessageCase{"U x;", ", line 1: brix error: column 2: type U is not defined"},
+        MessageCase{"struct S { int a; };\nstruct S { int b; };", ", line 2: brix error: column 10: structure S is redefined."},
+        MessageCase{"union U { int a; };\nunion U { int b; };", ", line 2: brix error: column 9: union U is redefined."},
+        MessageCase{"enum E { A };\nenum E { B };", ", line 2: brix error: column 8: Enum E is redefined."},
+        MessageCase{"struct O { struct S { int a; } s; };\nstruct S { int b; };",
+                    ", line 2: brix error: column 10: structure S is redefined."},
+        MessageCase{"long char x;", ", line 1: brix error: column 12: Incorrect data type."},
+        MessageCase{"char *s = \"x\";", ", line 1: brix error: column 14: Initialization of string is not supported."},
+        MessageCase{"int a[2] = {1, 2};",
+                    ", line 1: brix error: column 18: Initialization of multiple initializer is not supported."},
+        MessageCase{"int x; int *p = &x;", ", line 1: brix error: column 20: Address operator '&' is not supported."},
+        MessageCase{"int a[*0];", ", line 1: brix error: column 10: Dereference operator '*' is not supported."},
+        MessageCase{"typedef void V; int a[(V)1];",
+                    ", line 1: brix error: column 28: Type cast of none internal data type is not supported."},
+        MessageCase{"int a[N];", ", line 1: brix error: column 8: N is not defined."},
+        MessageCase{"int a[(int)1];", ", line 1: brix error: column 14:  is not defined."},
+        MessageCase{"typedef int T; int a[T];", ", line 1: brix error: column 23: This is a type name."}));
+
+TEST(CGrammar, DeepNestingOverflowsTheParseStack) {
+  RawParse r;
+  RunRaw(r, "int a[" + std::string(600, '(') + "1" + std::string(600, ')') + "];");
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_TRUE(EndsWith(r.errors[0], ": yacc stack overflow")) << r.errors[0];
+  EXPECT_EQ(r.result, 1);
+  RawParse shallow;
+  RunRaw(shallow, "int a[" + std::string(100, '(') + "1" + std::string(100, ')') + "];");
+  EXPECT_TRUE(shallow.errors.empty());
+}
+
+TEST(CGrammar, TheFirstSyntaxErrorEndsTheParse) {
+  RawParse r;
+  RunRaw(r, "int a b; int c d; struct S { int x; };");
+  EXPECT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.result, 1);
+  EXPECT_TRUE(r.ctx.structs.empty());
+}
+
+}  // namespace
+}  // namespace brix

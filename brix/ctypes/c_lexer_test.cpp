@@ -1,0 +1,217 @@
+// The scanner: tokens and their values, positions and line markers, skipped text, and the decision
+// between IDENTIFIER and TYPE_NAME as the grammar sees it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reader_test_util.h"
+
+namespace brix {
+namespace {
+
+using testing::RawParse;
+using testing::RunRaw;
+
+std::vector<int> Tokens(const std::string& text, std::vector<std::string>* errors = nullptr) {
+  RawParse r;
+  RunRaw(r, text);
+  if (errors) *errors = r.errors;
+  std::vector<int> out;
+  for (const TracedToken& t : r.tokens) out.push_back(t.token);
+  return out;
+}
+
+// The value of the constant in `int a[<text>];`.
+ConstValue ConstantOf(const std::string& text, std::vector<std::string>* errors = nullptr) {
+  RawParse r;
+  RunRaw(r, "int a[" + text + "];");
+  if (errors) *errors = r.errors;
+  for (const TracedToken& t : r.tokens)
+    if (t.token == CONSTANT) return t.value;
+  ADD_FAILURE() << "no constant in " << text;
+  return NoValue();
+}
+
+TEST(CLexer, KeywordsAndOperatorsHaveTheirTokenNumbers) {
+  EXPECT_EQ(Tokens("unsigned long x;"), (std::vector<int>{293, 291, 257, ';', 0}));
+  EXPECT_EQ(Tokens("typedef struct S { int a : 3; } T; extern const volatile T *v;"),
+            (std::vector<int>{283, 299, 257, '{', 290, 257, ':', 258, ';', '}', 257, ';', 284, 296, 297, 282, '*', 257,
+                              ';', 0}));
+  EXPECT_EQ(Tokens("int a[1 << 2 >> 1 <= 2 >= 3 == 4 != 5 && 6 || 7 ? 8 : 9];").size(), 27u);
+  const std::vector<int> ops = Tokens("void f(int, ...); union U { char c; }; enum E { A }; int g[sizeof(int)];");
+  EXPECT_NE(std::find(ops.begin(), ops.end(), ELLIPSIS), ops.end());
+  EXPECT_NE(std::find(ops.begin(), ops.end(), UNION), ops.end());
+  EXPECT_NE(std::find(ops.begin(), ops.end(), ENUM), ops.end());
+  EXPECT_NE(std::find(ops.begin(), ops.end(), SIZEOF), ops.end());
+}
+
+struct ConstantCase {
+  const char* text;
+  uint16_t word;
+  int64_t value;
+};
+
+class CLexerIntegerConstants : public ::testing::TestWithParam<ConstantCase> {};
+
+TEST_P(CLexerIntegerConstants, TypeAndValue) {
+  const ConstValue v = ConstantOf(GetParam().text);
+  EXPECT_TRUE(v.valid);
+  EXPECT_EQ(v.word, GetParam().word) << GetParam().text;
+  EXPECT_EQ(v.i, GetParam().value) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CLexerIntegerConstants,
+    ::testing::Values(ConstantCase{"10", 0x0008, 10}, ConstantCase{"077", 0x0008, 63}, ConstantCase{"0", 0x0008, 0},
+                      ConstantCase{"0x1fUL", 0x8010, 31}, ConstantCase{"0X1F", 0x0008, 31},
+                      ConstantCase{"5u", 0x8008, 5}, ConstantCase{"7L", 0x0010, 7}, ConstantCase{"12LL", 0x0020, 12},
+                      ConstantCase{"0xfull", 0x8020, 15}, ConstantCase{"100ul", 0x8010, 100},
+                      ConstantCase{"0xFFFFFFFF", 0x0008, -1}, ConstantCase{"4294967296", 0x0008, 0},
+                      ConstantCase{"0x100000000LL", 0x0020, 0x100000000LL}, ConstantCase{"017u", 0x8008, 15},
+                      ConstantCase{"'A'", 0x0002, 65}, ConstantCase{"'\\x41'", 0x0002, 65},
+                      ConstantCase{"'\\x4a'", 0x0002, 74}, ConstantCase{"'\\n'", 0x0002, 10},
+                      ConstantCase{"'\\r'", 0x0002, 13}, ConstantCase{"'\\t'", 0x0002, 9},
+                      ConstantCase{"'\\\\'", 0x0002, 92}, ConstantCase{"'\\''", 0x0002, 39},
+                      ConstantCase{"'\\101'", 0x0002, 65}, ConstantCase{"'\\0'", 0x0002, 0},
+                      ConstantCase{"'\\377'", 0x0002, -1}));
+
+TEST(CLexer, FloatingConstants) {
+  const struct {
+    const char* text;
+    uint16_t word;
+    double value;
+  } cases[] = {{"1.5f", 0x0040, 1.5}, {"2.5", 0x0080, 2.5}, {"1e3", 0x0080, 1000.0}, {".5L", 0x0100, 0.5},
+               {"3.", 0x0080, 3.0}, {"0.1f", 0x0040, static_cast<double>(0.1f)}};
+  for (const auto& c : cases) {
+    const ConstValue v = ConstantOf(c.text);
+    EXPECT_EQ(v.word, c.word) << c.text;
+    EXPECT_EQ(v.f, c.value) << c.text;
+  }
+}
+
+TEST(CLexer, BadEscapeIsReportedAndGivesZero) {
+  for (const char* text : {"'\\q'", "'\\x'", "'\\xZ1'"}) {
+    std::vector<std::string> errors;
+    const ConstValue v = ConstantOf(text, &errors);
+    EXPECT_EQ(v.i, 0) << text;
+    ASSERT_EQ(errors.size(), 1u) << text;
+    EXPECT_NE(errors[0].find(": Incorrect literal constant."), std::string::npos) << errors[0];
+  }
+}
+
+// The error line names the file and line of the last marker and the column after the bad token.
+struct PositionCase {
+  const char* text;
+  const char* error;
+};
+
+class CLexerPositions : public ::testing::TestWithParam<PositionCase> {};
+
+TEST_P(CLexerPositions, ErrorLine) {
+  std::vector<std::string> errors;
+  Tokens(GetParam().text, &errors);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors[0], GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CLexerPositions,
+    ::testing::Values(
+        PositionCase{"int a;\nint b c;", ", line 2: brix error: column 7: syntax error"},
+        PositionCase{"#line 40 \"src/a.h\"\nint a;\nint b c;", "\"src/a.h\", line 41: brix error: column 7: syntax error"},
+        PositionCase{"# 40 \"src/a.h\" 1 3\nint a;\nint b c;", "\"src/a.h\", line 41: brix error: column 7: syntax error"},
+        PositionCase{"# 7 \"C:\\\\fw\\\\x.h\"\nint b c;", "\"C:\\\\fw\\\\x.h\", line 7: brix error: column 7: syntax error"},
+        // #line markers keep the older rule: the name runs to the end of the line.
+        PositionCase{"#line 40 \"src/a.h\" 2\nint b c;", "\"src/a.h\" 2, line 40: brix error: column 7: syntax error"},
+        // A marker line shorter than 12 characters changes only the marker line.
+        PositionCase{"#line 9 \"a\"\nint b c;", ", line 1: brix error: column 7: syntax error"},
+        PositionCase{"\tint b c;", ", line 1: brix error: column 11: syntax error"},
+        PositionCase{"int\tb c;", ", line 1: brix error: column 11: syntax error"},
+        PositionCase{"/* a\n comment */ int b c;", ", line 2: brix error: column 19: syntax error"}));
+
+TEST(CLexer, TabAdvancesToTheNextMultipleOfFour) {
+  ParseContext ctx;
+  ctx.Reset(testing::Target32(), nullptr);
+  ctx.column = 2;
+  ctx.Advance("\t", 1);
+  EXPECT_EQ(ctx.column, 4);
+  ctx.Advance("ab\n", 3);
+  EXPECT_EQ(ctx.column, 0);
+  EXPECT_EQ(ctx.line, 2);
+}
+
+TEST(CLexer, InlineBodiesAndNvramBlocksAreSkipped) {
+  EXPECT_EQ(Tokens("__inline int f(void) { if (x) { y(); } { } } int a;"), (std::vector<int>{INT, IDENTIFIER, ';', 0}));
+  EXPECT_EQ(Tokens("BEGIN_NVRAM_DATA LID x { } ; \n junk END_NVRAM_DATA int a;"),
+            (std::vector<int>{INT, IDENTIFIER, ';', 0}));
+  EXPECT_EQ(Tokens("__cdecl __extension__ __value_in_regs int a; @ $"), (std::vector<int>{INT, IDENTIFIER, ';', 0}));
+  // Longer words are identifiers, not the skipped keywords.
+  EXPECT_EQ(Tokens("int BEGIN_NVRAM_DATAX;"), (std::vector<int>{INT, IDENTIFIER, ';', 0}));
+  // An NVRAM block without its end runs to the end of the input.
+  EXPECT_EQ(Tokens("int a; BEGIN_NVRAM_DATA int b;"), (std::vector<int>{INT, IDENTIFIER, ';', 0}));
+}
+
+TEST(CLexer, NewlinesInSkippedTextAreCounted) {
+  std::vector<std::string> errors;
+  Tokens("__inline void f(void) {\n\n}\nBEGIN_NVRAM_DATA\n\nEND_NVRAM_DATA\nint b c;", &errors);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], ", line 7: brix error: column 7: syntax error");
+}
+
+TEST(CLexer, ExtraClosingBraceInInlineBody) {
+  std::vector<std::string> errors;
+  Tokens("__inline } int a;", &errors);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], ", line 1: brix error: column 11: Incorrect inline function.");
+}
+
+// Which identifiers reach the grammar as TYPE_NAME.
+struct NameCase {
+  const char* text;
+  const char* name;  // the identifier looked at (its last occurrence)
+  int token;
+};
+
+class CLexerTypeNames : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(CLexerTypeNames, Decision) {
+  RawParse r;
+  RunRaw(r, GetParam().text);
+  int seen = -1;
+  for (const TracedToken& t : r.tokens)
+    if (t.text == GetParam().name) seen = t.token;
+  EXPECT_EQ(seen, GetParam().token) << GetParam().text;
+  EXPECT_TRUE(r.errors.empty()) << r.errors.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CLexerTypeNames,
+    ::testing::Values(NameCase{"typedef int T; T y;", "T", TYPE_NAME}, NameCase{"typedef int T; T y;", "y", IDENTIFIER},
+                      NameCase{"enum { A, B };", "B", IDENTIFIER},
+                      NameCase{"typedef int T; void f(T);", "T", TYPE_NAME},
+                      NameCase{"typedef int T; void f(int a, T b);", "T", TYPE_NAME},
+                      NameCase{"typedef int T; struct S { T a; };", "T", TYPE_NAME},
+                      NameCase{"typedef int T; struct S { int a; T b; };", "T", TYPE_NAME},
+                      // `const` after "(" keeps the position just after the parenthesis.
+                      NameCase{"typedef int T; void f(const T *p);", "T", TYPE_NAME},
+                      NameCase{"typedef int T; void f(volatile T *p);", "T", TYPE_NAME},
+                      // An enumerator in a constant expression after sizeof is an operand.
+                      NameCase{"enum { N = 2 }; int a[sizeof(int) * N];", "N", IDENTIFIER},
+                      NameCase{"enum { N = 2 }; int a[sizeof(int)], b;", "b", IDENTIFIER},
+                      NameCase{"enum { A = sizeof(int), B };", "B", IDENTIFIER},
+                      NameCase{"typedef int T; enum { N = 2 }; int a[(T)N];", "N", IDENTIFIER},
+                      NameCase{"enum { N = 2 }; int a[(N)];", "N", IDENTIFIER},
+                      // A stale `struct` before an enum body, or `enum` before a structure body.
+                      NameCase{"struct S *p; enum E { X };", "X", IDENTIFIER},
+                      NameCase{"typedef int T; enum E e; struct S { T a; };", "T", TYPE_NAME}));
+
+TEST(CLexer, DeclaredObjectAfterParenthesisOutsideBracketsIsARedefinition) {
+  RawParse r;
+  RunRaw(r, "int x; void f(x);");
+  ASSERT_FALSE(r.errors.empty());
+  EXPECT_EQ(r.errors[0], ", line 1: brix error: column 16: Symbol redefined.");
+}
+
+}  // namespace
+}  // namespace brix

@@ -1,0 +1,140 @@
+// The header parse driver: scanner and grammar over one file, then the two phases that turn the
+// working tables into the records of a TypeDatabase.
+#include "header_parser.h"
+
+#include <ctime>
+#include <memory>
+
+#include "c_grammar.hpp"
+
+typedef void* yyscan_t;
+struct yy_buffer_state;
+int cdecl_yylex_init_extra(brix::ParseContext* extra, yyscan_t* scanner);
+int cdecl_yylex_destroy(yyscan_t scanner);
+yy_buffer_state* cdecl_yy_create_buffer(FILE* file, int size, yyscan_t scanner);
+void cdecl_yy_switch_to_buffer(yy_buffer_state* buffer, yyscan_t scanner);
+
+namespace brix {
+namespace {
+
+constexpr int kScannerBuffer = 1 << 16;
+
+std::string TimeOfDay() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%H:%M:%S", &local);
+  return text;
+}
+
+std::string Quoted(const Name* name) { return "\"" + std::string(name ? name->text : std::string_view()) + "\""; }
+
+// The reference check of one type: tags must be defined; a typedef chain must end in a defined tag
+// or a base type. Failures append their line to `errors`.
+bool CheckReference(const ParseContext& ctx, uint32_t type, Name* type_name, std::vector<std::string>& errors) {
+  using namespace typecode;
+  auto tag_defined = [&](uint32_t kind, Name* name) {
+    if (kind == kEnum) return ctx.FindEnum(name) != nullptr;
+    if (kind == kStruct) return ctx.FindStruct(name) != nullptr;
+    if (kind == kUnion) return ctx.FindUnion(name) != nullptr;
+    return true;
+  };
+  const uint32_t kind = Kind(type);
+  if (kind == kEnum || kind == kStruct || kind == kUnion) {
+    if (type_name && tag_defined(kind, type_name)) return true;
+    const char* word = kind == kEnum ? "enum " : kind == kStruct ? "struct " : "union ";
+    errors.push_back(word + Quoted(type_name) + " is undefined.");
+    return false;
+  }
+  if (kind != kTypedef || !type_name) return true;
+  const TypedefEntry* entry = ctx.FindTypedef(type_name);
+  if (!entry) return true;
+  const std::string illegal = "type " + Quoted(type_name) + " is defined as illegal type.";
+  for (size_t hops = 0; Kind(entry->type) == kTypedef; ++hops) {
+    const TypedefEntry* next = entry->type_name ? ctx.FindTypedef(entry->type_name) : nullptr;
+    if (!next || hops > ctx.typedefs.size()) {
+      errors.push_back(illegal);
+      return false;
+    }
+    entry = next;
+  }
+  const uint32_t last = Kind(entry->type);
+  if ((last == kEnum || last == kStruct || last == kUnion) && !(entry->type_name && tag_defined(last, entry->type_name))) {
+    errors.push_back(illegal);
+    return false;
+  }
+  return true;
+}
+
+void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
+  ctx.ClearLayoutCache();
+  std::printf("Phase 1: %s\n", TimeOfDay().c_str());
+  for (int is_union = 0; is_union < 2; ++is_union) {
+    for (const RecordEntry& entry : is_union ? ctx.unions : ctx.structs) {
+      const Member& first = entry.members.front();
+      if (!CheckReference(ctx, first.type, first.type_name, db.errors)) continue;
+      auto& stored = is_union ? db.unions : db.structs;
+      if (stored.count(std::string(entry.name->text))) continue;
+      StructInfo info;
+      ctx.LayoutRecord(entry, is_union != 0, info);
+      if (is_union)
+        db.AddUnion(info);
+      else
+        db.AddStruct(info);
+    }
+  }
+  for (const EnumEntry& entry : ctx.enums) {
+    EnumInfo info;
+    info.name.assign(entry.name->text);
+    info.enumerators.reserve(entry.enumerators.size());
+    for (const Enumerator& e : entry.enumerators) info.enumerators.emplace_back(std::string(e.name->text), e.value);
+    info.base.type = static_cast<uint32_t>(entry.base_word) << 16;
+    info.base.size = entry.size;
+    info.base.align = static_cast<uint8_t>(entry.align);
+    info.size = static_cast<uint8_t>(entry.size);
+    info.align = static_cast<uint8_t>(entry.align);
+    db.AddEnum(info);
+  }
+  std::printf("Phase 2: %s\n", TimeOfDay().c_str());
+  for (const TypedefEntry& entry : ctx.typedefs) {
+    if (!CheckReference(ctx, entry.type, entry.type_name, db.errors)) continue;
+    FieldInfo f;
+    f.type = entry.type;
+    if (entry.type_name) f.type_name.assign(entry.type_name->text);
+    f.name.assign(entry.name->text);
+    f.dims = entry.dims;
+    const SizeAlign sa = ctx.Layout(entry.type, entry.type_name, entry.dims);
+    f.size = sa.size;
+    f.align = static_cast<uint8_t>(sa.align);
+    f.offset = 0;
+    db.AddTypedef(f);
+  }
+  db.UpdatePointerCounts();
+}
+
+}  // namespace
+
+int RunDeclarationParser(ParseContext& ctx, std::FILE* file) {
+  yyscan_t scanner = nullptr;
+  if (cdecl_yylex_init_extra(&ctx, &scanner) != 0) {
+    ctx.Report("Insufficient Memory.");
+    return 1;
+  }
+  cdecl_yy_switch_to_buffer(cdecl_yy_create_buffer(file, kScannerBuffer, scanner), scanner);
+  const int result = cdecl_yyparse(scanner, &ctx);
+  cdecl_yylex_destroy(scanner);
+  return result == 0 ? 0 : 1;
+}
+
+}  // namespace brix
+
+int brix::TypeDatabase::ParseHeader(std::FILE* file) {
+  errors.clear();
+  std::printf("Start Parsing: %s\n", TimeOfDay().c_str());
+  auto ctx = std::make_unique<ParseContext>();
+  ctx->Reset(description, &errors);
+  RunDeclarationParser(*ctx, file);
+  if (errors.empty()) StoreRecords(*ctx, *this);
+  return static_cast<int>(errors.size());
+}

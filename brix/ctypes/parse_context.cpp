@@ -1,0 +1,423 @@
+// Scanner position, symbol scopes, working tables and record layout of one C declaration parse.
+#include "parse_context.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace brix {
+namespace {
+
+constexpr size_t kTextBlock = 1 << 16;
+constexpr int kMaxLayoutDepth = 500;  // deeper chains of types are cut off with size 0
+constexpr uint32_t kSaturated = 0xFFFFFFFFu;
+
+uint32_t SaturatingMul(uint32_t a, uint32_t b) {
+  const uint64_t r = uint64_t{a} * b;
+  return r > kSaturated ? kSaturated : static_cast<uint32_t>(r);
+}
+
+uint32_t SaturatingAdd(uint64_t a, uint64_t b) {
+  const uint64_t r = a + b;
+  return r > kSaturated ? kSaturated : static_cast<uint32_t>(r);
+}
+
+}  // namespace
+
+size_t ParseContext::NameHash::operator()(std::string_view s) const noexcept {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+ParseContext::ParseContext() = default;
+ParseContext::~ParseContext() = default;
+
+void ParseContext::Reset(const PlatformDescription& description, std::vector<std::string>* errors) {
+  description_ = description;
+  errors_ = errors;
+  line = 1;
+  column = 1;
+  marker_line = 0;
+  marker_base = 1;
+  file_name.clear();
+  after_paren = in_brackets = type_seen = const_expr = false;
+  pending_body = 0;
+  inline_depth = 0;
+  struct_counter = union_counter = enum_counter = 0;
+  running_value = -1;
+  names_.clear();
+  name_pool_.clear();
+  text_blocks_.clear();
+  text_left_ = 0;
+  text_next_ = nullptr;
+  binding_pool_.clear();
+  free_bindings_.clear();
+  scopes_.clear();
+  scopes_.emplace_back();  // the global scope
+  declarator_pool_.clear();
+  free_declarators_.clear();
+  member_pool_.clear();
+  free_members_.clear();
+  enumerator_pool_.clear();
+  free_enumerators_.clear();
+  structs.clear();
+  unions.clear();
+  enums.clear();
+  typedefs.clear();
+  struct_index_.clear();
+  union_index_.clear();
+  enum_index_.clear();
+  typedef_index_.clear();
+  ClearLayoutCache();
+}
+
+void ParseContext::Advance(const char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+      column = 0;
+    } else if (c == '\t') {
+      column += 4 - column % 4;
+    } else {
+      ++column;
+    }
+  }
+}
+
+namespace {
+
+int64_t ParseDecimal(const char* p, const char* end) {
+  uint32_t v = 0;
+  while (p < end && *p >= '0' && *p <= '9') v = v * 10u + static_cast<uint32_t>(*p++ - '0');
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+// `rest` is the text of a "#" line after the "#". Two forms are followed: the preprocessor's
+// `# N "file" flags` (N after the first blank, the name up to its closing quotation mark) and
+// `#line N "file"` with the older rule (the number at the sixth character, the name to the line end).
+void ParseContext::LineMarker(const char* rest, size_t length) {
+  marker_line = line;
+  const char* end = rest + length;
+  const char* quote = static_cast<const char*>(std::memchr(rest, '"', length));
+  if (!quote) return;
+  const char* p = rest;
+  if (p < end && (*p == ' ' || *p == '\t')) {
+    const char* digits = p + 1;
+    const char* q = digits;
+    while (q < end && *q >= '0' && *q <= '9') ++q;
+    if (q > digits && q < end && (*q == ' ' || *q == '\t') && q + 1 == quote) {
+      const char* close = quote + 1;
+      while (close < end && *close != '"') close += (*close == '\\' && close + 1 < end) ? 2 : 1;
+      if (close < end) ++close;  // the closing quotation mark belongs to the name
+      file_name.assign(quote, std::min<size_t>(close - quote, 256));
+      marker_base = ParseDecimal(digits, q);
+      return;
+    }
+  }
+  if (length < 12) return;
+  file_name.assign(quote, std::min<size_t>(end - quote, 256));
+  marker_base = ParseDecimal(rest + 5, end);
+}
+
+int ParseContext::ReportedLine() const {
+  return static_cast<int>(static_cast<uint32_t>(marker_base + (line - marker_line) - 1));
+}
+
+void ParseContext::Report(std::string_view message) {
+  if (!errors_) return;
+  std::string text = file_name;
+  text += ", line ";
+  text += std::to_string(ReportedLine());
+  text += ": brix error: column ";
+  text += std::to_string(column);
+  text += ": ";
+  text += message;
+  errors_->push_back(std::move(text));
+}
+
+Name* ParseContext::Intern(std::string_view text) {
+  auto it = names_.find(text);
+  if (it != names_.end()) return it->second;
+  if (text.size() > text_left_) {
+    const size_t block = std::max(kTextBlock, text.size());
+    text_blocks_.emplace_back(new char[block]);
+    text_next_ = text_blocks_.back().get();
+    text_left_ = block;
+  }
+  std::memcpy(text_next_, text.data(), text.size());
+  std::string_view stored(text_next_, text.size());
+  text_next_ += text.size();
+  text_left_ -= text.size();
+  Name& n = name_pool_.emplace_back();
+  n.text = stored;
+  names_.emplace(stored, &n);
+  return &n;
+}
+
+void ParseContext::OpenScope() { scopes_.emplace_back(); }
+
+void ParseContext::CloseScope() {
+  if (scopes_.size() <= 1) return;  // the global scope stays
+  std::vector<Binding*>& scope = scopes_.back();
+  for (auto it = scope.rbegin(); it != scope.rend(); ++it) {
+    Binding* b = *it;
+    if (b->kind <= kEnumTag)
+      b->name->tag = b->outer;
+    else
+      b->name->symbol = b->outer;
+    free_bindings_.push_back(b);
+  }
+  scopes_.pop_back();
+}
+
+void ParseContext::Declare(Name* name, uint8_t kind, uint32_t type, const ConstValue& value) {
+  const uint32_t depth = static_cast<uint32_t>(scopes_.size() - 1);
+  Binding*& top = kind <= kEnumTag ? name->tag : name->symbol;
+  if (top && top->depth == depth) return;
+  Binding* b;
+  if (!free_bindings_.empty()) {
+    b = free_bindings_.back();
+    free_bindings_.pop_back();
+  } else {
+    b = &binding_pool_.emplace_back();
+  }
+  *b = Binding{name, top, depth, kind, type, value};
+  top = b;
+  scopes_.back().push_back(b);
+}
+
+Declarator* ParseContext::NewDeclarator() {
+  if (free_declarators_.empty()) return &declarator_pool_.emplace_back();
+  Declarator* d = free_declarators_.back();
+  free_declarators_.pop_back();
+  return d;
+}
+
+void ParseContext::FreeDeclarators(Declarator* d) {
+  while (d) {
+    Declarator* next = d->next;
+    d->code = 0;
+    d->name = d->type_name = nullptr;
+    d->dims.clear();
+    d->has_value = false;
+    d->value = NoValue();
+    d->next = nullptr;
+    free_declarators_.push_back(d);
+    d = next;
+  }
+}
+
+std::vector<Member>* ParseContext::NewMembers() {
+  if (free_members_.empty()) return &member_pool_.emplace_back();
+  std::vector<Member>* m = free_members_.back();
+  free_members_.pop_back();
+  return m;
+}
+
+void ParseContext::FreeMembers(std::vector<Member>* m) {
+  if (!m) return;
+  m->clear();
+  free_members_.push_back(m);
+}
+
+std::vector<Enumerator>* ParseContext::NewEnumerators() {
+  if (free_enumerators_.empty()) return &enumerator_pool_.emplace_back();
+  std::vector<Enumerator>* e = free_enumerators_.back();
+  free_enumerators_.pop_back();
+  return e;
+}
+
+void ParseContext::FreeEnumerators(std::vector<Enumerator>* e) {
+  if (!e) return;
+  e->clear();
+  free_enumerators_.push_back(e);
+}
+
+namespace {
+template <typename Table>
+const typename Table::value_type* Lookup(const Table& table, const std::unordered_map<Name*, uint32_t>& index, Name* name) {
+  auto it = index.find(name);
+  return it == index.end() ? nullptr : &table[it->second];
+}
+}  // namespace
+
+const RecordEntry* ParseContext::FindStruct(Name* name) const { return Lookup(structs, struct_index_, name); }
+const RecordEntry* ParseContext::FindUnion(Name* name) const { return Lookup(unions, union_index_, name); }
+const EnumEntry* ParseContext::FindEnum(Name* name) const { return Lookup(enums, enum_index_, name); }
+const TypedefEntry* ParseContext::FindTypedef(Name* name) const { return Lookup(typedefs, typedef_index_, name); }
+
+void ParseContext::AddStruct(RecordEntry&& e) {
+  struct_index_.try_emplace(e.name, static_cast<uint32_t>(structs.size()));
+  structs.push_back(std::move(e));
+}
+void ParseContext::AddUnion(RecordEntry&& e) {
+  union_index_.try_emplace(e.name, static_cast<uint32_t>(unions.size()));
+  unions.push_back(std::move(e));
+}
+void ParseContext::AddEnum(EnumEntry&& e) {
+  enum_index_.try_emplace(e.name, static_cast<uint32_t>(enums.size()));
+  enums.push_back(std::move(e));
+}
+void ParseContext::AddTypedef(TypedefEntry&& e) {
+  typedef_index_.try_emplace(e.name, static_cast<uint32_t>(typedefs.size()));
+  typedefs.push_back(std::move(e));
+}
+
+void ParseContext::ClearLayoutCache() {
+  struct_cache_.clear();
+  union_cache_.clear();
+  in_progress_.clear();
+  layout_depth_ = 0;
+}
+
+SizeAlign ParseContext::Layout(uint32_t type, Name* type_name, const std::vector<uint32_t>& dims) {
+  using namespace typecode;
+  if (DimCount(type) != 0) {
+    SizeAlign element = Layout(type & ~kDimMask, type_name, {});
+    uint32_t size = element.size;
+    for (uint32_t d : dims) size = SaturatingMul(size, d);
+    return {size, element.align};
+  }
+  if (PointerDepth(type) != 0) return {description_.pointer_size, description_.pointer_align};
+  return LayoutBase(type, type_name);
+}
+
+SizeAlign ParseContext::LayoutBase(uint32_t type, Name* type_name) {
+  using namespace typecode;
+  const PlatformDescription& d = description_;
+  switch (Kind(type)) {
+    case kChar: return {d.char_size, d.char_align};
+    case kShort: return {d.short_size, d.short_align};
+    case kInt: return {d.int_size, d.int_align};
+    case kLong: return {d.long_size, d.long_align};
+    case kLongLong: return {d.long_long_size, d.long_long_align};
+    case kFloat: return {d.float_size, d.float_align};
+    case kDouble: return {d.double_size, d.double_align};
+    case kLongDouble: return {d.long_double_size, d.long_double_align};
+    case kEnum: {
+      const EnumEntry* e = type_name ? FindEnum(type_name) : nullptr;
+      return e ? SizeAlign{e->size, e->align} : SizeAlign{0, 0};
+    }
+    case kStruct: return type_name ? RecordSize(type_name, false) : SizeAlign{0, 0};
+    case kUnion: return type_name ? RecordSize(type_name, true) : SizeAlign{0, 0};
+    case kTypedef: {
+      const TypedefEntry* t = type_name ? FindTypedef(type_name) : nullptr;
+      if (!t || layout_depth_ >= kMaxLayoutDepth) return {0, 0};
+      ++layout_depth_;
+      SizeAlign r = Layout(t->type, t->type_name, t->dims);
+      --layout_depth_;
+      return r;
+    }
+    default: return {0, 0};  // void, a lone "unsigned", nothing
+  }
+}
+
+SizeAlign ParseContext::RecordSize(Name* name, bool is_union) {
+  auto& cache = is_union ? union_cache_ : struct_cache_;
+  auto it = cache.find(name);
+  if (it != cache.end()) return it->second;
+  const RecordEntry* entry = is_union ? FindUnion(name) : FindStruct(name);
+  if (!entry || layout_depth_ >= kMaxLayoutDepth) return {0, 0};
+  // A record that contains itself (through members or typedefs) counts as size 0 inside itself.
+  const uint8_t flag = is_union ? 2 : 1;
+  uint8_t& busy = in_progress_[name];
+  if (busy & flag) return {0, 0};
+  busy |= flag;
+  ++layout_depth_;
+  SizeAlign r = LayoutMembers(*entry, is_union, nullptr);
+  --layout_depth_;
+  in_progress_[name] &= static_cast<uint8_t>(~flag);
+  cache.emplace(name, r);
+  return r;
+}
+
+void ParseContext::LayoutRecord(const RecordEntry& entry, bool is_union, StructInfo& out) {
+  const uint8_t flag = is_union ? 2 : 1;
+  in_progress_[entry.name] |= flag;
+  SizeAlign r = LayoutMembers(entry, is_union, &out);
+  in_progress_[entry.name] &= static_cast<uint8_t>(~flag);
+  (is_union ? union_cache_ : struct_cache_).try_emplace(entry.name, r);
+}
+
+SizeAlign ParseContext::LayoutMembers(const RecordEntry& entry, bool is_union, StructInfo* out) {
+  using namespace typecode;
+  if (out) {
+    out->name.assign(entry.name->text);
+    out->is_union = is_union ? 1 : 0;
+    out->members.clear();
+    out->members.reserve(entry.members.size());
+    out->pointer_count = 0;
+    out->var_arrays.clear();
+  }
+  uint64_t offset = 0;
+  uint32_t size = 0;
+  uint32_t align = 0;
+  // Variable-length array triples: no_X, X_size, X (pointer depth 1).
+  int triple_state = 0;
+  std::string_view rest;
+  uint32_t triple_start = 0;
+  for (size_t i = 0; i < entry.members.size(); ++i) {
+    const Member& m = entry.members[i];
+    const SizeAlign sa = Layout(m.type, m.type_name, m.dims);
+    uint32_t member_align = sa.align;
+    uint32_t member_offset = 0;
+    if (is_union) {
+      size = std::max(size, sa.size);
+      align = std::max(align, member_align);
+      if (align != 0 && size % align != 0) {
+        const uint32_t raised = SaturatingAdd(size, align - size % align);
+        if (out)
+          std::printf("Modify size of union %s from %d to %d\n", out->name.c_str(), static_cast<int>(size),
+                      static_cast<int>(raised));
+        size = raised;
+      }
+    } else {
+      if (description_.max_align < member_align) member_align = description_.max_align;
+      const uint64_t padding = member_align ? (member_align - offset % member_align) % member_align : 0;
+      member_offset = static_cast<uint32_t>(std::min<uint64_t>(offset + padding, kSaturated));
+      offset = std::min<uint64_t>(uint64_t{member_offset} + sa.size, kSaturated);
+      align = std::max(align, member_align);
+    }
+    if (!out) continue;
+    FieldInfo& f = out->members.emplace_back();
+    f.type = m.type;
+    if (m.type_name) f.type_name.assign(m.type_name->text);
+    if (m.name) f.name.assign(m.name->text);
+    f.dims = m.dims;
+    f.size = sa.size;
+    f.align = static_cast<uint8_t>(member_align);
+    f.offset = member_offset;
+    if (is_union) continue;
+    const std::string_view name = m.name ? m.name->text : std::string_view();
+    if (triple_state == 0) {
+      if (name.size() > 3 && name.substr(0, 3) == "no_") {
+        rest = name.substr(3);
+        triple_start = static_cast<uint32_t>(i);
+        triple_state = 1;
+      }
+    } else if (triple_state == 1) {
+      triple_state = (name.size() == rest.size() + 5 && name.substr(0, rest.size()) == rest &&
+                      name.substr(rest.size()) == "_size")
+                         ? 2
+                         : 0;
+    } else {
+      if (PointerDepth(m.type) == 1 && name == rest) out->var_arrays.push_back(triple_start);
+      triple_state = 0;
+    }
+  }
+  if (!is_union) {
+    uint64_t total = offset;
+    if (align != 0 && total % align != 0) total += align - total % align;
+    size = static_cast<uint32_t>(std::min<uint64_t>(total, kSaturated));
+  }
+  if (out) {
+    out->size = size;
+    out->align = static_cast<uint8_t>(align);
+  }
+  return {size, align};
+}
+
+}  // namespace brix

@@ -1,0 +1,222 @@
+// The state of one C declaration parse: scanner position and flags, the symbol scopes, the working
+// tables that the grammar fills, and the layout of their records. One context serves one parse and
+// is reset before the next; nothing is kept between parses.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "const_value.h"
+#include "type_database.h"
+
+namespace brix {
+
+// An interned identifier: equal texts share one Name, so names compare by address. Each name carries
+// the innermost visible binding of its ordinary-identifier and tag namespaces.
+struct Binding;
+struct Name {
+  std::string_view text;
+  Binding* symbol = nullptr;  // typedef, object or enumerator (kinds 3 to 5)
+  Binding* tag = nullptr;     // structure, union or enum tag (kinds 0 to 2)
+};
+
+enum SymbolKind : uint8_t { kStructTag = 0, kUnionTag = 1, kEnumTag = 2, kTypedefSymbol = 3, kObjectSymbol = 4, kEnumeratorSymbol = 5 };
+
+struct Binding {
+  Name* name;
+  Binding* outer;  // the binding this one hides, in an enclosing scope
+  uint32_t depth;  // the scope that holds it (0 is the global scope)
+  uint8_t kind;
+  uint32_t type;
+  ConstValue value;
+};
+
+// Specifiers of a declaration: storage byte, base-type word and the tag or typedef name.
+// A lone type specifier carries `is_signed` for `signed`, whose word is 0.
+struct Specifier {
+  uint8_t storage;
+  bool is_signed;
+  uint16_t word;
+  Name* name;
+};
+
+// A declarator, an abstract declarator, or a type name (then `type_name` and the full code are set).
+struct Declarator {
+  uint32_t code = 0;  // the low half while a declarator; the full type code for a type name
+  Name* name = nullptr;
+  Name* type_name = nullptr;
+  std::vector<uint32_t> dims;
+  ConstValue value{};
+  bool has_value = false;
+  Declarator* next = nullptr;
+};
+
+struct DeclaratorList {
+  Declarator* first;
+  Declarator* last;
+};
+
+struct Member {
+  uint32_t type;
+  Name* type_name;
+  Name* name;
+  std::vector<uint32_t> dims;
+};
+
+struct Enumerator {
+  Name* name;
+  int32_t value;
+};
+
+struct RecordEntry {  // a structure or union of the working table
+  Name* name;
+  std::vector<Member> members;
+};
+
+struct EnumEntry {
+  Name* name;
+  int64_t min_value;
+  int64_t max_value;
+  uint32_t size;
+  uint32_t align;
+  uint16_t base_word;
+  std::vector<Enumerator> enumerators;
+};
+
+struct TypedefEntry {
+  Name* name;
+  uint32_t type;
+  Name* type_name;
+  std::vector<uint32_t> dims;
+};
+
+// A token as the grammar received it (recorded only when ParseContext::trace is set).
+struct TracedToken {
+  int token;
+  std::string text;  // the name of IDENTIFIER and TYPE_NAME
+  ConstValue value;  // the value of CONSTANT
+};
+
+struct SizeAlign {
+  uint32_t size;
+  uint32_t align;
+};
+
+class ParseContext {
+ public:
+  ParseContext();
+  ~ParseContext();
+  ParseContext(const ParseContext&) = delete;
+  ParseContext& operator=(const ParseContext&) = delete;
+
+  // Prepares a new parse: layout from `description`, error lines appended to `errors`.
+  void Reset(const PlatformDescription& description, std::vector<std::string>* errors);
+
+  // --- scanner state (Part of the lexer's contract with the grammar) ---
+  int line = 1;
+  int column = 1;
+  int marker_line = 0;
+  int64_t marker_base = 1;
+  std::string file_name;
+  bool after_paren = false;
+  bool in_brackets = false;
+  uint8_t pending_body = 0;  // 0 none, 1 struct or union, 2 enum: the keyword last seen before "{"
+  bool type_seen = false;
+  bool const_expr = false;
+  int inline_depth = 0;
+  std::vector<TracedToken>* trace = nullptr;  // not reset: set by tests before a parse
+
+  void Advance(const char* text, size_t length);
+  void LineMarker(const char* rest, size_t length);
+  int ReportedLine() const;
+  // Appends "FILE, line N: brix error: column C: MESSAGE" to the error list.
+  void Report(std::string_view message);
+  size_t ErrorCount() const { return errors_ ? errors_->size() : 0; }
+
+  Name* Intern(std::string_view text);
+
+  // --- scopes ---
+  void OpenScope();
+  void CloseScope();
+  // Declares in the current scope unless the name is already declared there (the first wins).
+  void Declare(Name* name, uint8_t kind, uint32_t type, const ConstValue& value);
+  // The innermost visible binding of a tag (kinds 0-2) or an ordinary name (kinds 3-5).
+  Binding* FindTag(Name* name) const { return name->tag; }
+  Binding* FindSymbol(Name* name) const { return name->symbol; }
+
+  // --- grammar helpers ---
+  Declarator* NewDeclarator();
+  void FreeDeclarators(Declarator* first);
+  std::vector<Member>* NewMembers();
+  void FreeMembers(std::vector<Member>* members);
+  std::vector<Enumerator>* NewEnumerators();
+  void FreeEnumerators(std::vector<Enumerator>* list);
+  int struct_counter = 0;
+  int union_counter = 0;
+  int enum_counter = 0;
+  int64_t running_value = -1;
+
+  // --- working tables ---
+  std::vector<RecordEntry> structs;
+  std::vector<RecordEntry> unions;
+  std::vector<EnumEntry> enums;
+  std::vector<TypedefEntry> typedefs;
+  const RecordEntry* FindStruct(Name* name) const;
+  const RecordEntry* FindUnion(Name* name) const;
+  const EnumEntry* FindEnum(Name* name) const;
+  const TypedefEntry* FindTypedef(Name* name) const;
+  void AddStruct(RecordEntry&& e);
+  void AddUnion(RecordEntry&& e);
+  void AddEnum(EnumEntry&& e);
+  void AddTypedef(TypedefEntry&& e);
+
+  // --- layout over the working tables (Part of the type model's rules) ---
+  const PlatformDescription& description() const { return description_; }
+  SizeAlign Layout(uint32_t type, Name* type_name, const std::vector<uint32_t>& dims);
+  // Lays out a structure or union of the working table into `out` (members, offsets, size, alignment,
+  // var_arrays; pointer_count is left 0). A union prints its size-change lines here; sizes computed
+  // for members and sizeof print nothing.
+  void LayoutRecord(const RecordEntry& entry, bool is_union, StructInfo& out);
+  void ClearLayoutCache();
+
+ private:
+  SizeAlign RecordSize(Name* name, bool is_union);
+  SizeAlign LayoutMembers(const RecordEntry& entry, bool is_union, StructInfo* out);
+  SizeAlign LayoutBase(uint32_t type, Name* type_name);
+
+  PlatformDescription description_{};
+  std::vector<std::string>* errors_ = nullptr;
+
+  struct NameHash {
+    size_t operator()(std::string_view s) const noexcept;
+  };
+  std::unordered_map<std::string_view, Name*, NameHash> names_;
+  std::deque<Name> name_pool_;
+  std::vector<std::unique_ptr<char[]>> text_blocks_;
+  size_t text_left_ = 0;
+  char* text_next_ = nullptr;
+
+  std::deque<Binding> binding_pool_;
+  std::vector<Binding*> free_bindings_;
+  std::vector<std::vector<Binding*>> scopes_;
+
+  std::deque<Declarator> declarator_pool_;
+  std::vector<Declarator*> free_declarators_;
+  std::deque<std::vector<Member>> member_pool_;
+  std::vector<std::vector<Member>*> free_members_;
+  std::deque<std::vector<Enumerator>> enumerator_pool_;
+  std::vector<std::vector<Enumerator>*> free_enumerators_;
+
+  std::unordered_map<Name*, uint32_t> struct_index_, union_index_, enum_index_, typedef_index_;
+  std::unordered_map<Name*, SizeAlign> struct_cache_, union_cache_;
+  std::unordered_map<Name*, uint8_t> in_progress_;
+  int layout_depth_ = 0;
+};
+
+}  // namespace brix

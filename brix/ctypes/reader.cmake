@@ -1,0 +1,34 @@
+# The C declaration reader: scanner and grammar (generated into the build folder), the parse
+# context, and the header parse driver that fills a TypeDatabase.
+find_package(FLEX REQUIRED)
+find_package(BISON REQUIRED)
+
+set(_cdecl_gen ${CMAKE_CURRENT_BINARY_DIR}/cdecl_gen)
+file(MAKE_DIRECTORY ${_cdecl_gen})
+bison_target(CDeclGrammar ${CMAKE_CURRENT_LIST_DIR}/c_grammar.y ${_cdecl_gen}/c_grammar.cpp
+  DEFINES_FILE ${_cdecl_gen}/c_grammar.hpp
+  COMPILE_FLAGS "-Wall -Werror=conflicts-sr -Werror=conflicts-rr")
+flex_target(CDeclScanner ${CMAKE_CURRENT_LIST_DIR}/c_lexer.l ${_cdecl_gen}/c_lexer.cpp)
+add_flex_bison_dependency(CDeclScanner CDeclGrammar)
+
+add_library(brix_ctypes_reader STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/const_value.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/parse_context.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/c_lexer_support.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/c_grammar_actions.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/header_parser.cpp
+  ${BISON_CDeclGrammar_OUTPUTS}
+  ${FLEX_CDeclScanner_OUTPUTS})
+target_include_directories(brix_ctypes_reader PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${_cdecl_gen})
+target_link_libraries(brix_ctypes_reader PUBLIC brix_type_database)
+set_source_files_properties(${FLEX_CDeclScanner_OUTPUTS} PROPERTIES
+  COMPILE_OPTIONS "-Wno-sign-compare;-Wno-unused-function;-Wno-unused-parameter")
+
+if(BUILD_TESTING)
+  project_add_gtest(ctypes_reader_test LABEL brix
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/const_value_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/c_lexer_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/c_grammar_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/header_parser_test.cpp
+    LIBS brix_ctypes_reader)
+endif()
