@@ -266,17 +266,20 @@ int SimDriver::ioctl(int fd, unsigned long code, uintptr_t arg) {
         } else if (code != ZELFB_VSYNC_WAIT) {
             error = ENOTTY;
         }
-        const int64_t period = mState->periodNs();
-        const int64_t base = mState->vsyncBase;
+        int64_t tick = 0;
+        if (kind == Kind::Vsync && error == 0) {
+            const int64_t period = mState->periodNs();
+            const int64_t base = mState->vsyncBase;
+            tick = base + ((rec.timeNs - base) / period + 1) * period;
+            rec.vsyncNs = tick;
+        }
         rec.result = error;
         if (mState->log.size() >= kMaxLoggedRequests) mState->log.pop_front();
         mState->log.push_back(rec);
-        if (kind == Kind::Vsync && error == 0) {
+        if (tick) {
             // Sleep outside the lock until the next tick of the refresh grid.
             l.unlock();
-            const int64_t now = monotonicNs();
-            const int64_t next = base + ((now - base) / period + 1) * period;
-            struct timespec ts {static_cast<time_t>(next / 1000000000LL), static_cast<long>(next % 1000000000LL)};
+            struct timespec ts {static_cast<time_t>(tick / 1000000000LL), static_cast<long>(tick % 1000000000LL)};
             while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
             }
         }

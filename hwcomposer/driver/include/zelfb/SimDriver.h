@@ -33,6 +33,7 @@ struct SimRequest {
     int64_t timeNs = 0;             // monotonic clock at the request
     int intValue = 0;               // value argument, or the int behind an int pointer
     std::vector<fb_overlay_layer> layers;  // the records of SET_VIDEO_LAYERS / SET_OVERLAY_LAYER
+    int64_t vsyncNs = 0;            // vsync wait: the tick (monotonic) at which it returns
 };
 
 struct SimTvOutState {
