@@ -26,3 +26,14 @@ if(TARGET brix_database AND TARGET brix_type_database)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/nvram_parser_test.cpp
     LIBS brix_nvram)
 endif()
+
+if(TARGET brix_nvram AND TARGET brix_ctypes_reader AND TARGET brix_platform_config AND TARGET brix_host)
+  add_library(brix_target STATIC ${CMAKE_CURRENT_LIST_DIR}/target_job.cpp)
+  target_include_directories(brix_target PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(brix_target PUBLIC brix_nvram brix_ctypes_reader brix_platform_config brix_host
+    brix_database)
+
+  project_add_gtest(target_job_test LABEL brix
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/target_job_test.cpp
+    LIBS brix_target brix_host_fake)
+endif()

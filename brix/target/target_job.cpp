@@ -1,0 +1,394 @@
+// The target information job (-c): existence and opening of the inputs, both platform configurations,
+// both header parses, the identifier tables, the NVRAM data, the sealed database and the enum file.
+#include "target_job.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "check_file.h"
+#include "database_file.h"
+#include "host.h"
+#include "nvram_parser.h"
+#include "platform_config.h"
+
+namespace brix {
+namespace {
+
+constexpr uint32_t kMessageEntryType = typecode::kTypedef;
+constexpr uint32_t kMissingCarrierSize = 0xFFFFFFFFu;
+constexpr uint8_t kMissingCarrierAlign = 0xFE;
+constexpr uint32_t kVersionEntryType = 0x18001;
+constexpr size_t kMaxTraceClasses = 16;
+constexpr size_t kEnumValueColumn = 70;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a text input or output file; a directory counts as a file that cannot be opened.
+File OpenText(const std::string& name, const char* mode) {
+  std::string path = host::ToHostPath(name);
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return nullptr;
+  return File(std::fopen(path.c_str(), mode));
+}
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+std::string Lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+// A tag, or a typedef whose aliased type is a structure (not a pointer to one).
+bool IsStructure(const TypeDatabase& t, const std::string& name) {
+  if (t.FindStruct(name)) return true;
+  const FieldInfo* alias = t.FindTypedef(name);
+  return alias && typecode::Kind(alias->type) == typecode::kStruct && !typecode::IsPointer(alias->type);
+}
+
+// An enum by tag, or through one typedef whose type name is an enum tag.
+const EnumInfo* FindIdEnum(const TypeDatabase& t, const std::string& name) {
+  if (const EnumInfo* e = t.FindEnum(name)) return e;
+  const FieldInfo* alias = t.FindTypedef(name);
+  return alias ? t.FindEnum(alias->type_name) : nullptr;
+}
+
+// The message enum may sit behind a second typedef as well.
+EnumInfo* FindMessageEnum(TypeDatabase& t) {
+  const std::string& name = t.MsgEnumName();
+  const EnumInfo* found = t.FindEnum(name);
+  if (const FieldInfo* alias = found ? nullptr : t.FindTypedef(name)) {
+    found = t.FindEnum(alias->type_name);
+    if (!found) {
+      if (const FieldInfo* second = t.FindTypedef(alias->type_name)) found = t.FindEnum(second->type_name);
+    }
+  }
+  if (!found) {
+    std::cerr << "Error: Message ID definition does not exist." << std::endl;
+    return nullptr;
+  }
+  return &t.enums.at(found->name);
+}
+
+bool DropMessageTags(TypeDatabase& t) {
+  EnumInfo* e = FindMessageEnum(t);
+  if (!e) return false;
+  std::erase_if(e->enumerators, [](const auto& en) { return StartsWith(en.first, "MSG_TAG_"); });
+  return true;
+}
+
+bool AddMessageEntries(TypeDatabase& t) {
+  EnumInfo* e = FindMessageEnum(t);
+  if (!e) return false;
+  for (const auto& [name, value] : e->enumerators) {
+    if (StartsWith(name, "MSG_ID_")) {
+      std::string carrier = Lower(name.substr(7)) + "_struct";
+      FieldInfo entry;
+      entry.type = kMessageEntryType;
+      if (const FieldInfo* alias = t.FindTypedef(carrier)) {
+        entry.type_name = carrier;
+        entry.size = alias->size;
+        entry.align = alias->align;
+      } else {
+        entry.size = kMissingCarrierSize;
+        entry.align = kMissingCarrierAlign;
+      }
+      t.AddMessage(static_cast<uint32_t>(value), entry);
+    } else if (!StartsWith(name, "MSG_TAG_")) {
+      std::cerr << "Error: Illegal message ID: " << name << std::endl;
+      return false;
+    }
+  }
+  return true;
+}
+
+void AddVersionEntry(TypeDatabase& t, const std::string& key, const std::string& version) {
+  FieldInfo entry;
+  entry.type = kVersionEntryType;
+  entry.type_name = "kal_bool";
+  entry.name = version;
+  entry.size = 4;
+  entry.align = 4;
+  t.typedefs.emplace(key, entry);  // an existing typedef of that name is kept
+}
+
+std::string UndoubleBackslashes(const std::string& line) {
+  std::string out;
+  out.reserve(line.size());
+  for (size_t i = 0; i < line.size(); ++i) {
+    out += line[i];
+    if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '\\') ++i;
+  }
+  return out;
+}
+
+bool ReadConfig(std::FILE* file, TypeDatabase& types, uint32_t platform, PlatformDescription& values,
+                const char* which) {
+  ResetPlatformConfig(values);
+  types.platform = platform;
+  if (ReadPlatformConfig(file, values, std::cerr) != 0) {
+    std::cerr << "Error: Reading " << which << " configuration error!" << std::endl;
+    return false;
+  }
+  std::cout << "Reading " << which << " configuration succeeded." << std::endl;
+  return true;
+}
+
+bool ParseHeader(std::FILE* header, TypeDatabase& types, bool target) {
+  std::rewind(header);
+  int count = types.ParseHeader(header);
+  if (count != 0) {
+    for (int i = 0; i < count; ++i) {
+      const std::string& line = types.ErrorLine(static_cast<size_t>(i));
+      std::cerr << (target ? UndoubleBackslashes(line) : line) << std::endl;
+    }
+    std::cerr << (target ? "Error: Reading data error!" : "Error: Reading PC data error!") << std::endl;
+    return false;
+  }
+  std::cout << (target ? "Reading data succeeded." : "Reading PC data succeeded.") << std::endl;
+  return true;
+}
+
+bool ParseNvramData(std::FILE* header, Database& db) {
+  std::cout << "Start to parse the NVRAM DATA!" << std::endl;
+  std::rewind(header);
+  int errors = 0;
+  NvramParser parser;
+  parser.Prepare(db, header, [&errors](const std::string& line) {
+    std::cerr << line << std::endl;
+    ++errors;
+  });
+  parser.Parse();  // only the reported lines decide
+  if (errors != 0) {
+    std::cerr << "Error: NVRAM DATA is invalid." << std::endl;
+    return false;
+  }
+  return true;
+}
+
+void ReportCreateFailure(const std::string& name) {
+  std::cerr << "Error: Create Information file \" " << name << " \" failed" << std::endl;
+}
+
+// Writes, closes and seals the database. A stream that could not be opened or written, or a seal that
+// failed, is reported instead of the success line.
+bool CreateDatabaseFile(std::ofstream& out, const std::string& name, const Database& db) {
+  std::cout << "Creating file " << Quoted(name) << "." << std::endl;
+  WriteDatabase(out, db);
+  out.close();
+  if (out.fail()) {
+    ReportCreateFailure(name);
+    return false;
+  }
+  std::cout << "Check " << name << std::endl;
+  if (Seal(host::ToHostPath(name)) != 0) {
+    ReportCreateFailure(name);
+    return false;
+  }
+  std::cout << "Create file " << Quoted(name) << " successfully. " << std::endl;
+  return true;
+}
+
+bool CreateEnumFile(File& file, const std::string& name, const TypeDatabase& target) {
+  std::cout << "Creating file " << Quoted(name) << "." << std::endl;
+  bool written = target_steps::WriteEnumFile(file.get(), target);
+  if (std::fclose(file.release()) != 0) written = false;
+  if (!written) {
+    std::cerr << "Error: Creat " << name << " failed" << std::endl;
+    return false;
+  }
+  std::cout << "Create file " << Quoted(name) << " successfully. " << std::endl;
+  return true;
+}
+
+}  // namespace
+
+namespace target_steps {
+
+bool CheckTestHeaders(const TypeDatabase& target) {
+  for (const char* name : {"tst_log_prim_header_struct", "tst_index_trace_header_struct",
+                           "tst_prompt_trace_header_struct", "tst_command_header_struct"}) {
+    if (!IsStructure(target, name)) {
+      std::cerr << "Error: struct \"" << name << "\" is not defined." << std::endl;
+      return false;
+    }
+  }
+  const EnumInfo* commands = FindIdEnum(target, "tst_command_type");
+  if (!commands) {
+    std::cerr << "Error: enum \"tst_command_type\" is not defined." << std::endl;
+    return false;
+  }
+  for (const auto& [name, value] : commands->enumerators) {
+    std::string carrier = Lower(name) + "_struct";
+    if (!IsStructure(target, carrier) && !target.FindTypedef(carrier)) {
+      std::cerr << "Error: struct " << carrier << " is not defined" << std::endl;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CollectMessages(Database& db) {
+  return DropMessageTags(db.target_types) && DropMessageTags(db.pc_types) &&
+         AddMessageEntries(db.target_types) && AddMessageEntries(db.pc_types);
+}
+
+void AddVersionEntries(Database& db, const std::string& hw_version, const std::string& sw_version) {
+  AddVersionEntry(db.target_types, "TARGET_HW_VERSION_FOR_ORVANEL", hw_version);
+  AddVersionEntry(db.pc_types, "TARGET_HW_VERSION_FOR_ORVANEL", hw_version);
+  AddVersionEntry(db.target_types, "TARGET_SW_VERSION_FOR_ORVANEL", sw_version);
+  AddVersionEntry(db.pc_types, "TARGET_SW_VERSION_FOR_ORVANEL", sw_version);
+}
+
+bool CollectModules(Database& db) {
+  const TypeDatabase& t = db.target_types;
+  const EnumInfo* modules = FindIdEnum(t, "module_type");
+  if (!modules) {
+    std::cerr << "Error: Module ID definition does not exist." << std::endl;
+    return false;
+  }
+  auto& table = db.module_table.modules;
+  for (const auto& [name, value] : modules->enumerators) {
+    ModuleInfo info;
+    info.id = static_cast<uint32_t>(value);
+    info.name = name;
+    table.emplace(info.id, info);
+  }
+  // A custom module takes the place of a standard module of the same id.
+  if (const EnumInfo* custom = FindIdEnum(t, "custom_module_type")) {
+    for (const auto& [name, value] : custom->enumerators) {
+      ModuleInfo info;
+      info.id = static_cast<uint32_t>(value);
+      info.name = name;
+      table.insert_or_assign(info.id, info);
+    }
+  }
+  return true;
+}
+
+bool CollectTraceClasses(Database& db) {
+  const EnumInfo* classes = FindIdEnum(db.target_types, "trace_class_enum");
+  if (!classes) {
+    std::cerr << "Error: Trace class definition does not exist." << std::endl;
+    return false;
+  }
+  if (classes->enumerators.size() > kMaxTraceClasses) {
+    std::cerr << "Error: Too many trace class definition." << std::endl;
+    return false;
+  }
+  for (const auto& [name, value] : classes->enumerators) db.trace_classes.push_back(name);
+  return true;
+}
+
+bool CollectSaps(Database& db) {
+  const EnumInfo* saps = FindIdEnum(db.target_types, "sap_type");
+  if (!saps) {
+    std::cerr << "Error: Sap ID definition does not exist." << std::endl;
+    return false;
+  }
+  for (const auto& [name, value] : saps->enumerators) {
+    SapInfo info;
+    info.id = static_cast<uint32_t>(value);
+    info.name = name;
+    info.kind = 4;
+    info.flag = 0;
+    db.module_table.saps.emplace(info.id, info);
+  }
+  return true;
+}
+
+bool WriteEnumFile(std::FILE* file, const TypeDatabase& target) {
+  for (const auto& [name, value] : target.enum_values) {
+    std::string line = name;
+    if (line.size() < kEnumValueColumn) line.append(kEnumValueColumn - line.size(), ' ');
+    line += std::to_string(value);
+    line += '\n';
+    if (std::fwrite(line.data(), 1, line.size(), file) != line.size()) return false;
+  }
+  return std::fflush(file) == 0 && !std::ferror(file);
+}
+
+}  // namespace target_steps
+
+int TargetInfoJob(int argc, char** argv) {
+  // 1. Five file names, optionally followed by the hardware and software version texts.
+  if (argc != 7 && argc != 9) return -1;
+  const std::string header_name = argv[2];
+  const std::string target_cfg_name = argv[3];
+  const std::string pc_cfg_name = argv[4];
+  const std::string db_name = argv[5];
+  const std::string enum_name = argv[6];
+
+  // 2. A missing input ends the process.
+  host::Host& host = host::Host::Current();
+  if (!host.Exists(host::ToHostPath(header_name))) {
+    std::cerr << "File " << header_name << " does not exist." << std::endl;
+    std::exit(-1);
+  }
+  for (const std::string* name : {&target_cfg_name, &pc_cfg_name}) {
+    if (!host.Exists(host::ToHostPath(*name))) {
+      std::cout << "File " << *name << " does not exist." << std::endl;
+      std::exit(-1);
+    }
+  }
+
+  // 3. Open everything; the database stream's failure shows when it is written.
+  File header = OpenText(header_name, "r");
+  File target_cfg = OpenText(target_cfg_name, "r");
+  File pc_cfg = OpenText(pc_cfg_name, "r");
+  File enum_file = OpenText(enum_name, "w");
+  std::ofstream db_out(host::ToHostPath(db_name), std::ios::binary | std::ios::trunc);
+  for (const auto& [file, name] : {std::pair{&target_cfg, &target_cfg_name}, std::pair{&pc_cfg, &pc_cfg_name},
+                                   std::pair{&header, &header_name}, std::pair{&enum_file, &enum_name}}) {
+    if (!*file) {
+      std::cerr << "Open file " << *name << " failed." << std::endl;
+      return -2;
+    }
+  }
+
+  // 4-7. The database and both platform descriptions.
+  auto db = std::make_unique<Database>();
+  PlatformDescription target_values, pc_values;
+  if (!ReadConfig(target_cfg.get(), db->target_types, kTargetPlatform, target_values, "target")) return -2;
+  if (!ReadConfig(pc_cfg.get(), db->pc_types, kPcPlatform, pc_values, "PC")) return -2;
+  db->target_types.SetDescription(target_values);
+  db->pc_types.SetDescription(pc_values);
+
+  // 8-9. The header, once for each platform.
+  if (!ParseHeader(header.get(), db->target_types, true)) return -2;
+  if (!ParseHeader(header.get(), db->pc_types, false)) return -2;
+
+  // 10-16. The identifier tables.
+  if (!target_steps::CheckTestHeaders(db->target_types)) return -2;
+  for (TypeDatabase* t : {&db->target_types, &db->pc_types}) {
+    t->module_enum_name = "module_type";
+    t->sap_enum_name = "sap_type";
+    t->msg_enum_name = "msg_type";
+  }
+  if (!target_steps::CollectMessages(*db)) return -2;
+  if (argc == 9) target_steps::AddVersionEntries(*db, argv[7], argv[8]);
+  if (!target_steps::CollectModules(*db)) return -2;
+  if (!target_steps::CollectTraceClasses(*db)) return -2;
+  if (!target_steps::CollectSaps(*db)) return -2;
+
+  // 17. The NVRAM data of the same header.
+  if (!ParseNvramData(header.get(), *db)) return -2;
+
+  // 18-20. The outputs.
+  if (!CreateDatabaseFile(db_out, db_name, *db)) return -2;
+  if (!CreateEnumFile(enum_file, enum_name, db->target_types)) return -2;
+  return 0;
+}
+
+}  // namespace brix

@@ -1,0 +1,38 @@
+// The target information job (-c): builds a new information file and an enum file from the firmware's
+// preprocessed header and the target and PC platform configuration files.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "database.h"
+
+namespace brix {
+
+// The job entry (option -c): argv[2] the preprocessed header, argv[3] and argv[4] the target and PC
+// configuration files, argv[5] the database to write, argv[6] the enum file to write, optionally
+// argv[7] and argv[8] the hardware and software version texts. Returns 0, -1 for a wrong argument
+// count, -2 after a reported error; a missing input file ends the process with exit status -1.
+int TargetInfoJob(int argc, char** argv);
+
+// The steps of the job that work on the database alone, after both header parses. Each prints its
+// own error on standard error and returns false when the job must stop.
+namespace target_steps {
+
+// The four tst_* header structures, tst_command_type and the carrier of each of its commands.
+bool CheckTestHeaders(const TypeDatabase& target);
+// Ties every message id of the message enum to its carrier typedef (both steps, both platforms).
+bool CollectMessages(Database& db);
+// Adds the hardware and software version entries to the typedefs of both platforms.
+void AddVersionEntries(Database& db, const std::string& hw_version, const std::string& sw_version);
+bool CollectModules(Database& db);
+bool CollectTraceClasses(Database& db);
+bool CollectSaps(Database& db);
+
+// One line per enumeration constant: the name, blanks up to column 70, the value. False on a write
+// error.
+bool WriteEnumFile(std::FILE* file, const TypeDatabase& target);
+
+}  // namespace target_steps
+
+}  // namespace brix

@@ -1,0 +1,13 @@
+/* The customer's modules. A custom module with the value of a standard one takes its place. */
+#ifndef CUSTOM_MODULE_ID_H
+#define CUSTOM_MODULE_ID_H
+
+#include "module_id.h"
+
+typedef enum {
+    MOD_CUSTOM_UI = MOD_MMI,
+    MOD_CUSTOM_SENSOR = 40,
+    MOD_CUSTOM_LOGGER
+} custom_module_type;
+
+#endif
