@@ -98,7 +98,9 @@ void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
   }
   std::printf("Phase 2: %s\n", TimeOfDay().c_str());
   for (const TypedefEntry& entry : ctx.typedefs) {
-    if (!CheckReference(ctx, entry.type, entry.type_name, db.errors)) continue;
+    // A typedef is checked through its own name, so a missing tag at the end of its chain is
+    // reported as an illegal type of the typedef.
+    if (!CheckReference(ctx, typecode::kTypedef, entry.name, db.errors)) continue;
     FieldInfo f;
     f.type = entry.type;
     if (entry.type_name) f.type_name.assign(entry.type_name->text);

@@ -1,1 +1,184 @@
+// The header parse driver: progress lines, the reference check, the two phases and the layout of
+// the records they store.
+#include "header_parser.h"
 
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "reader_test_util.h"
+
+namespace brix {
+namespace {
+
+using testing::ParseText;
+
+TEST(HeaderParser, ProgressLinesInOrder) {
+  auto ok = ParseText("int a;");
+  EXPECT_EQ(ok.count, 0);
+  const std::regex three("Start Parsing: \\d\\d:\\d\\d:\\d\\d\nPhase 1: \\d\\d:\\d\\d:\\d\\d\nPhase 2: \\d\\d:\\d\\d:\\d\\d\n");
+  EXPECT_TRUE(std::regex_match(ok.out, three)) << ok.out;
+
+  auto bad = ParseText("int a b;\nstruct S { int x; };");
+  EXPECT_EQ(bad.count, 1);
+  ASSERT_EQ(bad.db.errors.size(), 1u);
+  EXPECT_EQ(bad.db.errors[0], ", line 1: brix error: column 8: syntax error");
+  EXPECT_TRUE(std::regex_match(bad.out, std::regex("Start Parsing: \\d\\d:\\d\\d:\\d\\d\n"))) << bad.out;
+  EXPECT_TRUE(bad.db.structs.empty());
+}
+
+TEST(HeaderParser, LexerErrorsAlsoPreventThePhases) {
+  auto p = ParseText("struct S { char c; }; int a['\\q'];");
+  EXPECT_EQ(p.count, 1);
+  EXPECT_TRUE(p.db.structs.empty());
+}
+
+TEST(HeaderParser, ReferenceCheckOfTheFirstMember) {
+  auto p = ParseText(
+      "struct A { struct Missing m; int x; };\n"
+      "struct B { int x; struct Missing m; };\n"
+      "union C { enum Gone e; };\n"
+      "typedef struct Nowhere N; typedef N M; typedef union U V;\n"
+      "typedef struct B BB; typedef BB BBB;\n");
+  EXPECT_EQ(p.count, 5);
+  EXPECT_EQ(p.db.errors, (std::vector<std::string>{"struct \"Missing\" is undefined.", "enum \"Gone\" is undefined.",
+                                                     "type \"N\" is defined as illegal type.",
+                                                     "type \"M\" is defined as illegal type.",
+                                                     "type \"V\" is defined as illegal type."}));
+  EXPECT_FALSE(p.db.FindStruct("A"));
+  ASSERT_TRUE(p.db.FindStruct("B"));
+  EXPECT_EQ(p.db.FindStruct("B")->members[1].size, 0u);
+  EXPECT_EQ(p.db.FindStruct("B")->size, 4u);
+  EXPECT_FALSE(p.db.FindUnion("C"));
+  EXPECT_FALSE(p.db.FindTypedef("N"));
+  EXPECT_FALSE(p.db.FindTypedef("M"));
+  ASSERT_TRUE(p.db.FindTypedef("BBB"));
+  EXPECT_EQ(p.db.FindTypedef("BBB")->size, 4u);
+}
+
+TEST(HeaderParser, FirstRecordWins) {
+  auto p = ParseText("typedef int T; typedef char T; enum A { X = 1 }; enum B { X = 2, Y };");
+  ASSERT_EQ(p.count, 0) << p.db.errors[0];
+  EXPECT_EQ(p.db.FindTypedef("T")->type, 0x00080000u);
+  EXPECT_EQ(p.db.FindEnumValue("X"), 1);
+  EXPECT_EQ(p.db.FindEnum("B")->enumerators.at(0).second, 2);
+  EXPECT_EQ(p.db.FindEnumValue("Y"), 3);
+}
+
+TEST(HeaderParser, StructureLayoutWithPackingLimit) {
+  PlatformDescription d = testing::Target32();
+  d.max_align = 2;
+  auto p = ParseText("struct S { char c; int i; }; struct D { char c; double d; short s; };", d);
+  ASSERT_EQ(p.count, 0);
+  const StructInfo* s = p.db.FindStruct("S");
+  EXPECT_EQ(s->members[1].offset, 2u);
+  EXPECT_EQ(s->members[1].align, 2u);
+  EXPECT_EQ(s->size, 6u);
+  EXPECT_EQ(s->align, 2u);
+  EXPECT_EQ(p.db.FindStruct("D")->size, 12u);
+}
+
+TEST(HeaderParser, UnionSizeIsRaisedAndReported) {
+  auto p = ParseText("union U { char c[3]; short s; }; struct H { char c; union U u; };");
+  ASSERT_EQ(p.count, 0);
+  EXPECT_EQ(p.db.FindUnion("U")->size, 4u);
+  EXPECT_EQ(p.db.FindUnion("U")->align, 2u);
+  EXPECT_EQ(p.db.FindUnion("U")->is_union, 1u);
+  // The structure closes after the union it holds, but is laid out first: the union's size is
+  // already known to it.
+  EXPECT_EQ(p.db.FindStruct("H")->members[1].offset, 2u);
+  EXPECT_EQ(p.db.FindStruct("H")->size, 6u);
+  const std::string line = "Modify size of union U from 3 to 4\n";
+  ASSERT_NE(p.out.find(line), std::string::npos) << p.out;
+  EXPECT_EQ(p.out.find(line), p.out.rfind(line)) << "printed more than once";
+}
+
+TEST(HeaderParser, UnionAlignmentIsNotLimited) {
+  PlatformDescription d = testing::Target32();
+  d.max_align = 1;
+  auto p = ParseText("union U { int i; char c; }; struct S { char c; union U u; };", d);
+  ASSERT_EQ(p.count, 0);
+  EXPECT_EQ(p.db.FindUnion("U")->align, 4u);
+  EXPECT_EQ(p.db.FindStruct("S")->members[1].offset, 1u);  // as a member it is limited
+}
+
+TEST(HeaderParser, EnumUnderlyingTypes) {
+  PlatformDescription d = testing::Target32();
+  d.enum_mode = 0;
+  auto p = ParseText("enum A { A0, A1 = 200 }; enum B { B0 = -1, B1 = 100 }; enum C { C0, C1 = 70000 };", d);
+  ASSERT_EQ(p.count, 0);
+  EXPECT_EQ(p.db.FindEnum("A")->base.type, 0x80020000u);
+  EXPECT_EQ(p.db.FindEnum("A")->size, 1u);
+  EXPECT_EQ(p.db.FindEnum("B")->base.type, 0x00020000u);
+  EXPECT_EQ(p.db.FindEnum("C")->base.type, 0x00080000u);
+  EXPECT_EQ(p.db.FindEnum("C")->size, 4u);
+  auto q = ParseText("enum A { A0, A1 = 200 }; struct S { char c; enum A a; };");
+  EXPECT_EQ(q.db.FindEnum("A")->size, 4u);  // enum_mode 1: always the default type
+  EXPECT_EQ(q.db.FindStruct("S")->size, 8u);
+}
+
+TEST(HeaderParser, PointerCountsAndVariableArrays) {
+  auto p = ParseText(
+      "struct In { int *p; };\n"
+      "union Un { int *a; struct In b[2]; };\n"
+      "typedef int *IP;\n"
+      "struct S { int *p; char *q[3]; struct In in; union Un u; IP ip; char **pp;\n"
+      "           int no_x; int x_size; char *x; int no_y; int y_size; int *y; };\n"
+      "struct Broken { int no_a; int no_b; int b_size; int *b; int no_c; int c_size; int c; };\n");
+  ASSERT_EQ(p.count, 0) << p.db.errors[0];
+  EXPECT_EQ(p.db.FindStruct("In")->pointer_count, 1u);
+  EXPECT_EQ(p.db.FindUnion("Un")->pointer_count, 0u);
+  // p 1, q 3, in 1, u max(1, 2), ip 1, pp 0, x 1, y 1
+  EXPECT_EQ(p.db.FindStruct("S")->pointer_count, 10u);
+  EXPECT_EQ(p.db.FindStruct("S")->var_arrays, (std::vector<uint32_t>{6, 9}));
+  EXPECT_TRUE(p.db.FindStruct("Broken")->var_arrays.empty());
+}
+
+TEST(HeaderParser, MemberFieldsAreComplete) {
+  auto p = ParseText(
+      "# 1 \"fw.h\"\n"
+      "typedef unsigned short u16;\n"
+      "typedef struct { u16 id; char name[2][5]; struct Tag { long l; } *tag; } Rec;\n");
+  ASSERT_EQ(p.count, 0) << p.db.errors[0];
+  const StructInfo* s = p.db.FindStruct("struct_gename_0");
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->members.size(), 3u);
+  const FieldInfo& id = s->members[0];
+  EXPECT_EQ(id.type, 0x10000000u);
+  EXPECT_EQ(id.type_name, "u16");
+  EXPECT_EQ(id.name, "id");
+  EXPECT_EQ(id.size, 2u);
+  EXPECT_EQ(id.align, 2u);
+  const FieldInfo& name = s->members[1];
+  EXPECT_EQ(name.type, 0x00020020u);
+  EXPECT_EQ(name.dims, (std::vector<uint32_t>{2, 5}));
+  EXPECT_EQ(name.offset, 2u);
+  EXPECT_EQ(name.size, 10u);
+  const FieldInfo& tag = s->members[2];
+  EXPECT_EQ(tag.type, 0x04000001u);
+  EXPECT_EQ(tag.type_name, "Tag");
+  EXPECT_EQ(tag.offset, 12u);
+  EXPECT_EQ(s->size, 16u);
+  EXPECT_EQ(p.db.FindTypedef("Rec")->size, 16u);
+  EXPECT_EQ(p.db.FindTypedef("u16")->type, 0x80040000u);
+}
+
+TEST(HeaderParser, EachParseStartsFresh) {
+  TypeDatabase db;
+  db.SetDescription(testing::Target32());
+  const std::string first = "typedef int T; enum { A = 1 }; struct S { int a; };";
+  const std::string second = "T x;";  // T is unknown in a new parse
+  std::FILE* f = testing::OpenText(first);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(db.ParseHeader(f), 0);
+  std::fclose(f);
+  f = testing::OpenText(second);
+  EXPECT_EQ(db.ParseHeader(f), 1);
+  std::fclose(f);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(db.errors.at(0), ", line 1: brix error: column 2: type T is not defined");
+}
+
+}  // namespace
+}  // namespace brix
