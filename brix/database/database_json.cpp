@@ -8,9 +8,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string Hex(uint32_t v) {
+std::string Hex(uint32_t v, int digits = 8) {
   char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "0x%08X", v);
+  std::snprintf(buffer, sizeof buffer, "0x%0*X", digits, v);
   return buffer;
 }
 
@@ -58,7 +58,7 @@ Json Types(const TypeDatabase& t) {
   Json j;
   Json description;
   for (size_t i = 0; i < PlatformDescription::kCount; ++i) description[kNames[i]] = t.description.at(i);
-  description["default_enum_type_hex"] = Hex(t.description.default_enum_type);
+  description["default_enum_type_hex"] = Hex(t.description.default_enum_type, 4);
   j["description"] = description;
   j["module_enum_name"] = t.module_enum_name;
   j["sap_enum_name"] = t.sap_enum_name;
