@@ -29,13 +29,14 @@ public:
     bool s3dOn() const override { return s3d; }
     int s3dOrientation() const override { return orientation; }
     bool verbose() const override { return true; }
-    bool lineOverlay() const override { return false; }
+    bool lineOverlay() const override { return line; }
     Rect screenRect() const override { return screen; }
 
     int fb = -1;
     int tvOut = -1;
     bool s3d = false;
     int orientation = 0;
+    bool line = false;
     Rect screen;
 };
 
@@ -503,6 +504,23 @@ TEST_F(NodeTest, AFailedCopyGivesTheBufferBack) {
     // Nothing dequeued at all.
     Node node(mManager);
     EXPECT_EQ(-ENOSYS, node.updateImage());
+}
+
+TEST_F(NodeTest, LineOverlayDrawsABandIntoTheCopiedImage) {
+    mManager.line = true;
+    Node node(mManager);
+    sp<GraphicBuffer> gb = buffer(16, 8, HAL_PIXEL_FORMAT_BGRA_8888);
+    hwc_layer_t l = layer(gb, Rect(0, 0, 16, 8), Rect(0, 0, 16, 8));
+    const DisplayBuffer& shown = copyAndShow(node, l);
+    // A band of 20 x screen-width bytes of 0xCC, starting on a row boundary of a 2-byte image.
+    const uint8_t* p = static_cast<const uint8_t*>(shown.address);
+    const size_t size = static_cast<size_t>(node.queue().size());
+    size_t start = 0;
+    while (start < size && p[start] != 0xCC) start++;
+    size_t end = start;
+    while (end < size && p[end] == 0xCC) end++;
+    EXPECT_EQ(0u, start % (kXres * 2));
+    EXPECT_EQ(kXres * 20, end - start);
 }
 
 // ---- flip ----
