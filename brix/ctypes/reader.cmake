@@ -32,3 +32,10 @@ if(BUILD_TESTING)
             ${CMAKE_CURRENT_LIST_DIR}/header_parser_test.cpp
     LIBS brix_ctypes_reader)
 endif()
+
+# The layouts against the system C compiler's, over many generated headers.
+if(BUILD_TESTING)
+  project_add_gtest(ctypes_gcc_compare_test LABEL brix
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/gcc_compare_test.cpp
+    LIBS brix_ctypes_reader brix_platform_config)
+endif()

@@ -1,0 +1,311 @@
+// Compares the reader's layouts with the system C compiler's. Each case generates varied
+// declarations (nested and anonymous structures and unions, arrays whose dimensions are constant
+// expressions over enumerators and sizeof, pointers, typedef chains, enums) for many seeds, compiles
+// a probe with gcc that prints every sizeof, alignment and offsetof, parses the same text with a
+// configuration that describes gcc's x86-64 types (STRUCT_ALIGN standing for #pragma pack), and
+// compares every number. Unions only get members whose alignment fits the packing limit, because a
+// union's alignment is deliberately not limited by STRUCT_ALIGN while gcc's pack limits it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform_config.h"
+#include "reader_test_util.h"
+
+namespace brix {
+namespace {
+
+struct CType {
+  std::string spelling;  // as written before the declarator
+  int align;             // natural alignment on x86-64, limited by the packing for structures
+};
+
+class DeclarationGenerator {
+ public:
+  DeclarationGenerator(uint32_t seed, int pack) : rng_(seed), pack_(pack), p_("s" + std::to_string(seed) + "_") {
+    Emit("typedef unsigned char " + p_ + "u8;\ntypedef unsigned short " + p_ + "u16;\ntypedef unsigned int " + p_ +
+         "u32;\ntypedef " + p_ + "u32 " + p_ + "u32b;\n");
+    types_ = {{"char", 1},         {"unsigned char", 1}, {"short", 2},           {"unsigned short", 2},
+              {"int", 4},          {"unsigned int", 4},  {"long", 8},            {"unsigned long", 8},
+              {"long long", 8},    {"float", 4},         {"double", 8},          {"long double", 16},
+              {"signed char", 1},  {p_ + "u8", 1},       {p_ + "u16", 2},        {p_ + "u32b", 4},
+              {"unsigned long long", 8}, {"short int", 2}, {"long unsigned int", 8}};
+    typedefs_ = {p_ + "u8", p_ + "u16", p_ + "u32", p_ + "u32b"};
+    const int enums = 1 + Pick(2);
+    for (int i = 0; i < enums; ++i) Enum();
+    const int records = 6 + Pick(6);
+    for (int i = 0; i < records; ++i) Record(Pick(4) == 0, /*nested=*/0);
+  }
+
+  const std::string& text() const { return text_; }
+  const std::vector<std::string>& structs() const { return structs_; }
+  const std::vector<std::string>& unions() const { return unions_; }
+  const std::vector<std::string>& typedefs() const { return typedefs_; }
+  const std::map<std::string, std::vector<std::string>>& members() const { return members_; }
+
+ private:
+  int Pick(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
+  void Emit(const std::string& s) { text_ += s; }
+  int Limited(int align) const { return align < pack_ ? align : pack_; }
+
+  void Enum() {
+    const std::string tag = p_ + "E" + std::to_string(counter_++);
+    std::string body;
+    int value = -1;
+    const int n = 2 + Pick(4);
+    for (int i = 0; i < n; ++i) {
+      const std::string name = tag + "_" + std::to_string(i);
+      if (Pick(3) == 0) {
+        value = 1 + Pick(5);
+        body += name + " = " + (Pick(2) ? std::to_string(value) : "(" + std::to_string(value) + " * 2) / 2");
+      } else {
+        ++value;
+        body += name;
+      }
+      body += ", ";
+      if (value >= 1 && value <= 8) constants_.push_back({name, value});
+    }
+    if (Pick(2)) {
+      Emit("enum " + tag + " { " + body + "};\n");
+      types_.push_back({"enum " + tag, 4});
+    } else {
+      Emit("typedef enum { " + body + "} " + tag + "_t;\n");
+      types_.push_back({tag + "_t", 4});
+      typedefs_.push_back(tag + "_t");
+    }
+  }
+
+  // A positive constant expression of the forms firmware writes.
+  std::string Dimension() {
+    const int small = 1 + Pick(4);
+    switch (Pick(9)) {
+      case 0: return std::to_string(small);
+      case 1: return "0x" + std::to_string(small);
+      case 2: return "sizeof(" + p_ + "u16) * " + std::to_string(small);
+      case 3: return "(1 << " + std::to_string(small) + ") - 1";
+      case 4: return "(" + p_ + "u8)" + std::to_string(256 + small);
+      case 5:
+      case 6:
+      case 7:
+        if (!constants_.empty()) {
+          const auto& c = constants_[Pick(static_cast<int>(constants_.size()))];
+          if (Pick(3) == 0) return "sizeof(int) * " + c.first;  // an enumerator after sizeof
+          if (Pick(2)) return c.first + " + " + std::to_string(small);
+          return c.first;
+        }
+        return std::to_string(small);
+      default:
+        if (!records_.empty()) return "sizeof(" + records_[Pick(static_cast<int>(records_.size()))] + ") % 5 + 1";
+        return "3 > 2 ? " + std::to_string(small) + " : 9";
+    }
+  }
+
+  // One member declaration; returns the member's name.
+  std::string Member(std::string& body, bool in_union, int nested, int& max_align) {
+    const std::string name = "m" + std::to_string(member_counter_++);
+    const int form = Pick(10);
+    auto type_ok = [&](int align) { return !in_union || align <= pack_; };
+    if (form == 0 && nested < 2) {  // a nested structure or union, named or anonymous
+      const bool is_union = Pick(3) == 0;
+      std::string inner;
+      const int a = Record(is_union, nested + 1, &inner);
+      if (type_ok(a)) {
+        body += inner + " " + name + (Pick(3) == 0 ? "[2]" : "") + ";\n";
+        max_align = std::max(max_align, Limited(a));
+        return name;
+      }
+      Emit(inner + ";\n");  // keep the definition, use a plain member instead
+    }
+    const bool pointer_ok = type_ok(8);
+    if (form == 1 && pointer_ok) {
+      body += "void (*" + name + ")(int, char *);\n";
+      max_align = std::max(max_align, Limited(8));
+      return name;
+    }
+    CType t = types_[Pick(static_cast<int>(types_.size()))];
+    while (!type_ok(t.align)) t = types_[Pick(static_cast<int>(types_.size()))];
+    std::string decl = name;
+    int align = t.align;
+    if (form == 2 && pointer_ok) {
+      decl = (Pick(2) ? "*" : "**") + decl;
+      align = 8;
+    }
+    if (form >= 6) decl += "[" + Dimension() + "]";
+    if (form == 9) decl += "[" + Dimension() + "]";
+    body += (Pick(4) == 0 ? "const " : "") + t.spelling + " " + decl + ";\n";
+    max_align = std::max(max_align, Limited(align));
+    return name;
+  }
+
+  // Writes a structure or union; a nested one is returned in `inline_text` instead of emitted.
+  // Returns its alignment.
+  int Record(bool is_union, int nested, std::string* inline_text = nullptr) {
+    const bool anonymous = nested > 0 && Pick(2) == 0;
+    const std::string tag = p_ + (is_union ? "U" : "S") + std::to_string(counter_++);
+    std::string body;
+    std::vector<std::string> names;
+    int max_align = 1;
+    const int n = 1 + Pick(5);
+    for (int i = 0; i < n; ++i) names.push_back(Member(body, is_union, nested, max_align));
+    const std::string keyword = is_union ? "union" : "struct";
+    const std::string head = keyword + (anonymous ? std::string() : " " + tag);
+    const std::string definition = head + " {\n" + body + "}";
+    const int align = is_union ? max_align : Limited(max_align);
+    if (!anonymous) {
+      (is_union ? unions_ : structs_).push_back(tag);
+      members_[keyword + " " + tag] = names;
+      records_.push_back(keyword + " " + tag);
+    }
+    if (inline_text) {
+      *inline_text = definition;
+    } else if (Pick(3) == 0) {
+      // A typedef chain: T0 names the record, T1 names T0.
+      const std::string t0 = tag + "_t", t1 = tag + "_tt";
+      Emit("typedef " + definition + " " + t0 + ";\ntypedef " + t0 + " " + t1 + ";\n");
+      typedefs_.push_back(t0);
+      typedefs_.push_back(t1);
+      types_.push_back({t1, align});
+    } else {
+      Emit(definition + ";\n");
+    }
+    if (!anonymous) types_.push_back({keyword + " " + tag, align});
+    if (!anonymous && !inline_text && Pick(3) == 0) {
+      const std::string arr = tag + "_arr";
+      Emit("typedef " + keyword + " " + tag + " *" + arr + "[" + Dimension() + "];\n");
+      typedefs_.push_back(arr);
+    }
+    return align;
+  }
+
+  std::mt19937 rng_;
+  int pack_;
+  std::string p_;
+  std::string text_;
+  int counter_ = 0;
+  int member_counter_ = 0;
+  std::vector<CType> types_;
+  std::vector<std::pair<std::string, int>> constants_;
+  std::vector<std::string> structs_, unions_, typedefs_, records_;
+  std::map<std::string, std::vector<std::string>> members_;
+};
+
+// Every number the probe printed, keyed like "size struct s1_S0" or "offset struct s1_S0.m3".
+using Numbers = std::map<std::string, uint64_t>;
+
+std::string ProbeSource(const std::vector<DeclarationGenerator>& gens, int pack) {
+  std::string src = "#include <stdio.h>\n#include <stddef.h>\n#pragma pack(" + std::to_string(pack) + ")\n";
+  for (const auto& g : gens) src += g.text();
+  src += "#pragma pack()\nint main(void) {\n";
+  for (const auto& g : gens) {
+    for (const auto& [record, names] : g.members()) {
+      src += "printf(\"size " + record + " %zu\\n\", sizeof(" + record + "));\n";
+      src += "printf(\"align " + record + " %zu\\n\", _Alignof(" + record + "));\n";
+      for (const std::string& m : names) {
+        src += "printf(\"offset " + record + "." + m + " %zu\\n\", offsetof(" + record + ", " + m + "));\n";
+        src += "printf(\"msize " + record + "." + m + " %zu\\n\", sizeof(((" + record + " *)0)->" + m + "));\n";
+      }
+    }
+    for (const std::string& t : g.typedefs()) {
+      src += "printf(\"size typedef " + t + " %zu\\n\", sizeof(" + t + "));\n";
+      src += "printf(\"align typedef " + t + " %zu\\n\", _Alignof(" + t + "));\n";
+    }
+  }
+  return src + "return 0;\n}\n";
+}
+
+bool RunProbe(const std::string& source, Numbers& out, std::string& log) {
+  char dir_template[] = "/tmp/brix_probe_XXXXXX";
+  const char* dir = mkdtemp(dir_template);
+  if (!dir) return false;
+  const std::string c = std::string(dir) + "/probe.c", exe = std::string(dir) + "/probe", txt = std::string(dir) + "/out";
+  std::ofstream(c) << source;
+  const std::string cmd = "gcc -std=gnu11 -w -o " + exe + " " + c + " > " + txt + " 2>&1 && " + exe + " > " + txt;
+  const int status = std::system(cmd.c_str());
+  std::ifstream in(txt);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t sp = line.rfind(' ');
+    if (status == 0 && sp != std::string::npos) out[line.substr(0, sp)] = std::stoull(line.substr(sp + 1));
+    log += line + "\n";
+  }
+  std::system(("rm -rf " + std::string(dir)).c_str());
+  return status == 0;
+}
+
+Numbers ReaderNumbers(const TypeDatabase& db) {
+  Numbers out;
+  auto record = [&](const std::string& keyword, const StructInfo& s) {
+    const std::string key = keyword + " " + s.name;
+    out["size " + key] = s.size;
+    out["align " + key] = s.align;
+    for (const FieldInfo& m : s.members) {
+      out["offset " + key + "." + m.name] = m.offset;
+      out["msize " + key + "." + m.name] = m.size;
+    }
+  };
+  for (const auto& [name, s] : db.structs) record("struct", s);
+  for (const auto& [name, u] : db.unions) record("union", u);
+  for (const auto& [name, t] : db.typedefs) {
+    out["size typedef " + name] = t.size;
+    out["align typedef " + name] = t.align;
+  }
+  return out;
+}
+
+class GccLayout : public ::testing::TestWithParam<int> {};
+
+TEST_P(GccLayout, EveryNumberMatchesOverManySeeds) {
+  const int pack = GetParam();
+  constexpr uint32_t kSeeds = 24;
+  std::vector<DeclarationGenerator> gens;
+  for (uint32_t seed = 1; seed <= kSeeds; ++seed) gens.emplace_back(seed * 7919u + static_cast<uint32_t>(pack), pack);
+
+  Numbers expected;
+  std::string log;
+  ASSERT_TRUE(RunProbe(ProbeSource(gens, pack), expected, log)) << log;
+  ASSERT_GT(expected.size(), kSeeds * 10);
+
+  const std::string config =
+      "CHAR_SIZE 1; SHORT_SIZE 2; INT_SIZE 4; LONG_SIZE 8; LLONG_SIZE 8; FLOAT_SIZE 4; DOUBLE_SIZE 8;\n"
+      "LDOUBLE_SIZE 16; POINTER_SIZE 8; CHAR_ALIGN 1; SHORT_ALIGN 2; INT_ALIGN 4; LONG_ALIGN 8;\n"
+      "LLONG_ALIGN 8; FLOAT_ALIGN 4; DOUBLE_ALIGN 8; LDOUBLE_ALIGN 16; POINTER_ALIGN 8;\n"
+      "STRUCT_ALIGN " + std::to_string(pack) + "; ENUM_DEFAULT_USE TRUE; ENUM_DEFAULT_TYPE INT; ENDIAN LITTLE;\n";
+  PlatformDescription d;
+  ResetPlatformConfig(d);
+  std::FILE* cf = testing::OpenText(config);
+  ASSERT_EQ(ReadPlatformConfig(cf, d), 0);
+  std::fclose(cf);
+
+  std::string header;
+  for (const auto& g : gens) header += g.text();
+  auto parsed = testing::ParseText("# 1 \"probe.h\"\n" + header, d);
+  ASSERT_EQ(parsed.count, 0) << parsed.db.errors[0];
+  const Numbers actual = ReaderNumbers(parsed.db);
+
+  int mismatches = 0;
+  for (const auto& [key, value] : expected) {
+    auto it = actual.find(key);
+    if (it == actual.end()) {
+      ADD_FAILURE() << "the reader has no " << key;
+    } else if (it->second != value) {
+      ADD_FAILURE() << key << ": gcc " << value << ", reader " << it->second;
+    } else {
+      continue;
+    }
+    if (++mismatches == 10) break;
+  }
+  if (mismatches) ADD_FAILURE() << "declarations:\n" << header.substr(0, 4000);
+}
+
+INSTANTIATE_TEST_SUITE_P(PackingLimits, GccLayout, ::testing::Values(1, 2, 4, 8, 16));
+
+}  // namespace
+}  // namespace brix
