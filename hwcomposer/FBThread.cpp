@@ -42,7 +42,19 @@ status_t FBThread::readyToRun() {
 void FBThread::trigger() {
     Mutex::Autolock _l(mSemLock);
     mSemCount++;
+    mPosted++;
     mSemCondition.signal();
+}
+
+bool FBThread::waitIdle(nsecs_t timeout) {
+    nsecs_t deadline = systemTime(SYSTEM_TIME_MONOTONIC) + timeout;
+    Mutex::Autolock _l(mSemLock);
+    while (mCompleted != mPosted) {
+        nsecs_t now = systemTime(SYSTEM_TIME_MONOTONIC);
+        if (now >= deadline || !isRunning()) return mCompleted == mPosted;
+        mIdleCondition.waitRelative(mSemLock, deadline - now);
+    }
+    return true;
 }
 
 int FBThread::runs() {
@@ -68,9 +80,14 @@ bool FBThread::threadLoop() {
         }
         mSemCount--;
     }
-    Mutex::Autolock _l(mLock);
-    mManager.trigger(false);
-    mRuns++;
+    {
+        Mutex::Autolock _l(mLock);
+        mManager.trigger(false);
+        mRuns++;
+    }
+    Mutex::Autolock _l(mSemLock);
+    mCompleted++;
+    mIdleCondition.broadcast();
     return true;
 }
 

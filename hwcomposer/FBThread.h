@@ -4,6 +4,7 @@
 #include <utils/Condition.h>
 #include <utils/Mutex.h>
 #include <utils/Thread.h>
+#include <utils/Timers.h>
 
 namespace ZelOverlay {
 class Manager;
@@ -23,6 +24,8 @@ public:
     void stop();
     // Trigger runs completed so far.
     int runs();
+    // Waits until every posted trigger has run; false when `timeout` passed first.
+    bool waitIdle(nsecs_t timeout);
 
 private:
     void onFirstRef() override;
@@ -33,6 +36,9 @@ private:
     Mutex mSemLock;        // the semaphore: a count and its condition
     Condition mSemCondition;
     int mSemCount = 0;
+    int mPosted = 0;       // guarded by mSemLock, like mCompleted
+    int mCompleted = 0;
+    Condition mIdleCondition;
     Mutex mLock;           // held around each trigger run
     int mRuns = 0;
 };

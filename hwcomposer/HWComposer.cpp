@@ -29,6 +29,8 @@ using ZelOverlay::Manager;
 namespace {
 
 constexpr int kDefaultVSyncPeriodNs = 16666667;
+// How long a frame's prepare waits for the previous frame's trigger to finish on the FBThread.
+constexpr nsecs_t kTriggerWaitNs = 100000000;
 
 // Guards the two thread references; the other values are touched by the compositor's thread only.
 Mutex gStateLock;
@@ -67,11 +69,7 @@ void stopThreads() {
 // goes first: it stops the threads and destroys the manager (its nodes and buffers) while the
 // display driver is still there.
 struct UnloadGuard {
-    ~UnloadGuard() {
-        stopThreads();
-        Manager::destroyInstance();
-        display::Config::destroyInstance();
-    }
+    ~UnloadGuard() { hwc::resetModuleState(); }
 };
 
 int hwc_device_close(hw_device_t* dev) {
@@ -81,6 +79,12 @@ int hwc_device_close(hw_device_t* dev) {
 }
 
 int hwc_prepare(hwc_composer_device_t*, hwc_layer_list_t* list) {
+    // The previous frame's trigger closes that frame's drawing group; this frame must not add
+    // its layers to that group before it has run.
+    sp<FBThread> fb = fbThread();
+    if (fb != nullptr && !fb->waitIdle(kTriggerWaitNs)) {
+        HWC_LOGW("[%s] previous trigger still running", __PRETTY_FUNCTION__);
+    }
     if (list != nullptr) {
         zel_hwc_prepare_common(list);
         zel_hwc_prepare_basic(list);
@@ -255,6 +259,14 @@ namespace hwc {
 ModuleState moduleState() {
     Mutex::Autolock _l(gStateLock);
     return ModuleState{gVSyncThread, gFBThread, prev_zelovl_num, is_fbthread_trig_later};
+}
+
+void resetModuleState() {
+    stopThreads();
+    prev_zelovl_num = 0;
+    is_fbthread_trig_later = false;
+    Manager::destroyInstance();
+    display::Config::destroyInstance();
 }
 
 }  // namespace hwc

@@ -32,5 +32,8 @@ struct ModuleState {
     bool fbThreadTrigLater;
 };
 ModuleState moduleState();
+// Stops the threads, forgets the per-frame state and destroys the manager and the display
+// configuration; the next device open starts from scratch. Used when the library is unloaded.
+void resetModuleState();
 
 }  // namespace hwc

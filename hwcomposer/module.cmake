@@ -18,6 +18,7 @@ project_add_gtest(hwc_module_test LABEL composer
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OverlayManager_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DisplayThreads_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HWComposer_test.cpp
   LIBS hwc_module
   TIMEOUT 120)
 
