@@ -11,6 +11,7 @@ namespace {
 
 constexpr uint32_t kMaxVersion = 999;
 constexpr uint64_t kMaxBitWidth = 32;
+constexpr uint64_t kMaxBitPosition = 255;
 
 std::string Format(const char* format, const std::string& a) {
   std::string out;
@@ -369,7 +370,10 @@ void NvramContext::FinishLidWithFields(const std::string& lid, const std::string
       fields_ok = false;
       break;
     }
-    if (entry.total_width > member->size * 8) {
+    // A bit position is stored in one byte: a field whose last definition starts beyond bit 255
+    // cannot be recorded either.
+    uint64_t last_start = entry.bits.empty() ? 0 : entry.total_width - entry.bits.back().width;
+    if (entry.total_width > member->size * 8 || last_start > kMaxBitPosition) {
       Report(Format("%s 's total bit number is over flow in %s\n", entry.path, type_name));
       fields_ok = false;
       break;

@@ -33,7 +33,8 @@ FieldInfo Member(uint32_t type, const std::string& name, std::vector<uint32_t> d
 //   struct inner_struct { unsigned char flags; unsigned short mode; };             size 4
 //   union pick_union { unsigned char b; unsigned int w; };                         size 4
 //   struct item_struct { unsigned char x; inner_struct arr[3]; pick_union u;
-//                        unsigned int word; unsigned char raw[2][4]; };             size 32
+//                        unsigned int word; unsigned char raw[2][4];
+//                        unsigned char blob[64]; };                                 size 96
 //   typedef struct item_struct item_t;
 //   enum nvram_lid { NVRAM_EF_A_LID = 1, NVRAM_EF_B_LID = 2, A = 3, B = 4 };
 class NvramParserTest : public ::testing::Test {
@@ -66,7 +67,8 @@ class NvramParserTest : public ::testing::Test {
                     Member(typecode::kStruct, "arr", {3}, "inner_struct"),
                     Member(typecode::kUnion, "u", {}, "pick_union"),
                     Member(kUInt, "word"),
-                    Member(kUChar, "raw", {2, 4})};
+                    Member(kUChar, "raw", {2, 4}),
+                    Member(kUChar, "blob", {64})};
     t.LayoutStruct(item);
     t.AddStruct(item);
 
@@ -299,6 +301,19 @@ TEST_F(NvramParserTest, TotalWidthBeyondTheMemberRejectsTheRecord) {
   // raw[1] is a row of four bytes: 32 bits fit.
   ASSERT_NE(Item("NVRAM_EF_B_LID"), nullptr);
   EXPECT_EQ(Item("NVRAM_EF_B_LID")->fields.size(), 2u);
+}
+
+TEST_F(NvramParserTest, BitPositionsBeyondOneByteRejectTheRecord) {
+  // blob holds 512 bits, but a position is stored in one byte: after eight definitions of 32 bits a
+  // ninth would start at bit 256.
+  std::string bits;
+  for (int i = 0; i < 8; ++i) bits += "b" + std::to_string(i) + " : 32 { }; ";
+  Parse(Block("LID_BIT NVRAM_EF_A_LID item_t * 1 { blob { " + bits + "last : 1 { }; }; };\n"
+              "LID_BIT NVRAM_EF_B_LID item_t * 1 { blob { " + bits + "}; };"));
+  EXPECT_THAT(Messages(), ElementsAre("blob 's total bit number is over flow in item_t\n"));
+  EXPECT_EQ(Item("NVRAM_EF_A_LID"), nullptr);
+  ASSERT_NE(Item("NVRAM_EF_B_LID"), nullptr);
+  EXPECT_EQ(Item("NVRAM_EF_B_LID")->fields.at(32).back().position, 224);
 }
 
 TEST_F(NvramParserTest, PathsThatNameNoMemberRejectTheRecord) {
