@@ -95,15 +95,26 @@ bool OmxAudioClient::changeState(OMX_STATETYPE state, bool freeBuffers) {
     mInputs.clear();
     mOutputs.clear();
   }
-  std::unique_lock<std::mutex> lock(mLock);
-  bool done = mCond.wait_for(lock, kTimeout, [&] {
-    return std::find(mCompleted.begin(), mCompleted.end(),
-                     std::make_pair(static_cast<OMX_U32>(OMX_CommandStateSet), static_cast<OMX_U32>(state))) !=
-           mCompleted.end();
-  });
-  mCompleted.clear();
-  if (!done) return fail("the decoder did not reach the requested state in time");
+  if (!waitCompleted(OMX_CommandStateSet, state)) return fail("the decoder did not reach the requested state in time");
   return true;
+}
+
+bool OmxAudioClient::waitCompleted(OMX_COMMANDTYPE command, OMX_U32 data) {
+  std::unique_lock<std::mutex> lock(mLock);
+  auto wanted = std::make_pair(static_cast<OMX_U32>(command), data);
+  bool done = mCond.wait_for(lock, kTimeout, [&] {
+    return std::find(mCompleted.begin(), mCompleted.end(), wanted) != mCompleted.end();
+  });
+  if (done) mCompleted.erase(std::find(mCompleted.begin(), mCompleted.end(), wanted));
+  return done;
+}
+
+bool OmxAudioClient::flush() {
+  if (mHandle->SendCommand(mHandle, OMX_CommandFlush, OMX_ALL, nullptr) != OMX_ErrorNone)
+    return fail("the decoder refused to flush");
+  if (!waitCompleted(OMX_CommandFlush, 0) || !waitCompleted(OMX_CommandFlush, 1))
+    return fail("the decoder did not finish a flush in time");
+  return waitForInputs();
 }
 
 bool OmxAudioClient::start() {
@@ -123,16 +134,7 @@ bool OmxAudioClient::start() {
       (port == 0 ? mInputs : mOutputs).push_back(header);
     }
   }
-  {
-    std::unique_lock<std::mutex> lock(mLock);
-    bool idle = mCond.wait_for(lock, kTimeout, [&] {
-      return std::find(mCompleted.begin(), mCompleted.end(),
-                       std::make_pair(static_cast<OMX_U32>(OMX_CommandStateSet),
-                                      static_cast<OMX_U32>(OMX_StateIdle))) != mCompleted.end();
-    });
-    mCompleted.clear();
-    if (!idle) return fail("the decoder did not go idle in time");
-  }
+  if (!waitCompleted(OMX_CommandStateSet, OMX_StateIdle)) return fail("the decoder did not go idle in time");
   mStarted = true;
   if (!changeState(OMX_StateExecuting, false)) return false;
   {
@@ -192,6 +194,12 @@ bool OmxAudioClient::stop() {
 std::vector<OutputChunk> OmxAudioClient::outputs() {
   std::lock_guard<std::mutex> lock(mLock);
   return mChunks;
+}
+
+void OmxAudioClient::clearOutputs() {
+  std::lock_guard<std::mutex> lock(mLock);
+  mChunks.clear();
+  mEos = false;
 }
 
 std::vector<uint8_t> OmxAudioClient::pcm() {

@@ -62,10 +62,13 @@ class OmxAudioClient {
   bool waitForEos();
   // Waits until the component has given back every input buffer.
   bool waitForInputs();
+  // Flushes both ports: every buffer comes back, the decoder forgets what it held.
+  bool flush();
   // Back to loaded with every buffer freed.
   bool stop();
 
   std::vector<OutputChunk> outputs();
+  void clearOutputs();
   std::vector<uint8_t> pcm();
   std::vector<ErrorEvent> errors();
   bool eos();
@@ -77,6 +80,7 @@ class OmxAudioClient {
   static OMX_ERRORTYPE onFillBufferDone(OMX_HANDLETYPE, OMX_PTR, OMX_BUFFERHEADERTYPE *);
 
   bool changeState(OMX_STATETYPE state, bool freeBuffers);
+  bool waitCompleted(OMX_COMMANDTYPE command, OMX_U32 data);
   bool fail(const std::string &message);
   OMX_U32 portBufferCount(OMX_U32 port, OMX_U32 *size);
 

@@ -407,7 +407,7 @@ bool SoftFFMPEGAudio::appendFrame(const AVFrame *frame) {
   int channels = frame->ch_layout.nb_channels;
   int format = frame->format;
   int rate = frame->sample_rate;
-  if (channels <= 0 || frame->nb_samples <= 0 || format < 0 || rate <= 0) return true;
+  if (channels <= 0 || frame->nb_samples <= 0) return true;  // nothing to hand out
   int dataSize = av_samples_get_buffer_size(nullptr, channels, frame->nb_samples,
                                             static_cast<AVSampleFormat>(format), 1);
 
@@ -422,9 +422,11 @@ bool SoftFFMPEGAudio::appendFrame(const AVFrame *frame) {
         "onQueueFilled", format, static_cast<int>(inLayout.order == AV_CHANNEL_ORDER_NATIVE ? inLayout.u.mask : 0), rate,
         channels, mSamplingRate, mNumChannels);
 
+  // A client that did not know the stream's rate (0) gets the decoder's from now on.
+  if (mSamplingRate <= 0) mSamplingRate = rate;
   AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
   bool needConvert = av_channel_layout_compare(&inLayout, &stereo) != 0 || format != AV_SAMPLE_FMT_S16 ||
-                     rate != mSamplingRate || channels != 2;
+                     rate != mSamplingRate || channels != 2 || rate <= 0;
   if (!needConvert) {
     av_channel_layout_uninit(&inLayout);
     appendPcm(frame->data[0], static_cast<size_t>(dataSize));

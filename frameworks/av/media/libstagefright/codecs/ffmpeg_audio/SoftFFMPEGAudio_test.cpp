@@ -1,0 +1,526 @@
+// The audio decoder component driven through its OpenMAX handle as the platform drives it:
+// PCM against the ffmpeg tool's, bad packets, end of stream, codec-specific data, parameters.
+#include <gtest/gtest.h>
+
+#include <media/openmax/OMX_AudioFFMPEG.h>
+#include <media/stagefright/MediaDefs.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "AudioFileDecoder.h"
+#include "OmxAudioClient.h"
+#include "test_streams.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace {
+
+using omxhost::MediaFile;
+using omxhost::OmxAudioClient;
+using omxhost::OutputChunk;
+using omxhost::Packet;
+using omxhost::StreamInfo;
+using testing_streams::makeStream;
+using testing_streams::maxDifference;
+using testing_streams::referencePcm;
+
+template <class T>
+void initParams(T *params) {
+  std::memset(params, 0, sizeof(T));
+  params->nSize = sizeof(T);
+  params->nVersion.s.nVersionMajor = 1;
+  params->nVersion.s.nVersionMinor = 1;
+}
+
+struct Stream {
+  StreamInfo info;
+  std::vector<Packet> packets;
+};
+
+Stream readStream(const std::string &path) {
+  Stream stream;
+  MediaFile file;
+  EXPECT_TRUE(file.open(path)) << file.error();
+  stream.info = file.info();
+  Packet packet;
+  while (file.next(&packet)) stream.packets.push_back(packet);
+  return stream;
+}
+
+// Role and stream parameters as the container gives them, then started.
+bool configure(OmxAudioClient &client, const Stream &stream) {
+  const StreamInfo &info = stream.info;
+  return client.setRole(info.codecId) == OMX_ErrorNone &&
+         client.setStreamParams(info.channels, info.sampleRate, info.bitRate, info.sampleFormat, info.blockAlign) ==
+             OMX_ErrorNone &&
+         client.start();
+}
+
+struct FeedOptions {
+  bool setStreamParams = true;
+  size_t offset = 0;           // where each packet starts inside its input buffer
+  int packetsPerBuffer = 1;    // packets joined into one input buffer
+  bool eosOnLastPacket = false;  // the last packet carries the end-of-stream flag itself
+};
+
+struct Decoded {
+  bool finished = false;
+  std::vector<OutputChunk> chunks;
+  std::vector<uint8_t> pcm;
+  int rate = 0;
+};
+
+Decoded decode(const Stream &stream, const FeedOptions &options = {}) {
+  Decoded out;
+  OmxAudioClient client;
+  EXPECT_EQ(OMX_ErrorNone, client.setRole(stream.info.codecId));
+  if (options.setStreamParams) {
+    EXPECT_EQ(OMX_ErrorNone, client.setStreamParams(stream.info.channels, stream.info.sampleRate, stream.info.bitRate,
+                                                     stream.info.sampleFormat, stream.info.blockAlign));
+  }
+  EXPECT_TRUE(client.start()) << client.error();
+  if (!stream.info.codecConfig.empty()) {
+    EXPECT_TRUE(client.queueInput(stream.info.codecConfig.data(), stream.info.codecConfig.size(), 0,
+                                  OMX_BUFFERFLAG_CODECCONFIG));
+  }
+  size_t n = stream.packets.size();
+  for (size_t i = 0; i < n; i += options.packetsPerBuffer) {
+    std::vector<uint8_t> data;
+    for (size_t j = i; j < std::min(n, i + options.packetsPerBuffer); ++j)
+      data.insert(data.end(), stream.packets[j].data.begin(), stream.packets[j].data.end());
+    bool last = i + options.packetsPerBuffer >= n;
+    uint32_t flags = (options.eosOnLastPacket && last) ? OMX_BUFFERFLAG_EOS : 0;
+    EXPECT_TRUE(client.queueInput(data.data(), data.size(), stream.packets[i].timeUs, flags, options.offset))
+        << client.error();
+  }
+  if (!options.eosOnLastPacket) {
+    EXPECT_TRUE(client.queueInput(nullptr, 0, 0, OMX_BUFFERFLAG_EOS));
+  }
+  out.finished = client.waitForEos();
+  out.rate = client.outputRate();
+  out.chunks = client.outputs();
+  out.pcm = client.pcm();
+  EXPECT_TRUE(client.errors().empty());
+  EXPECT_TRUE(client.stop()) << client.error();
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The PCM of each codec equals what the ffmpeg tool decodes, sample for sample; where the
+// decoder's samples are not 16-bit stereo the converter may differ by one step.
+
+struct CodecCase {
+  const char *file;
+  int rate;
+  const char *encode;
+  bool keepPadding;   // the container trims encoder delay/padding with side data we never see
+  int extraTailSamples;  // end padding the component may deliver beyond the reference
+};
+
+class PcmMatchesFfmpeg : public ::testing::TestWithParam<CodecCase> {};
+
+TEST_P(PcmMatchesFfmpeg, SampleForSample) {
+  const CodecCase &c = GetParam();
+  std::string path = makeStream(c.file, c.rate, c.encode);
+  ASSERT_FALSE(path.empty()) << "ffmpeg could not make " << c.file;
+  Stream stream = readStream(path);
+  Decoded got = decode(stream);
+  ASSERT_TRUE(got.finished);
+  std::vector<uint8_t> want = referencePcm(path, got.rate, c.keepPadding);
+  ASSERT_FALSE(want.empty());
+  EXPECT_EQ(stream.info.sampleRate, got.rate);
+  EXPECT_GE(got.pcm.size(), want.size());
+  EXPECT_LE(got.pcm.size(), want.size() + 4u * c.extraTailSamples);
+  EXPECT_LE(maxDifference(got.pcm, want), 1);
+  EXPECT_EQ(OMX_BUFFERFLAG_EOS, got.chunks.back().flags);
+  EXPECT_EQ(0u, got.chunks.back().data.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, PcmMatchesFfmpeg,
+    ::testing::Values(CodecCase{"stereo44.mp3", 44100, "-c:a libmp3lame -b:a 128k", true, 0},
+                      CodecCase{"mono8.mp3", 8000, "-c:a libmp3lame -ac 1", true, 0},
+                      CodecCase{"stereo48.m4a", 48000, "-c:a aac", true, 0},
+                      CodecCase{"mono22.aac", 22050, "-c:a aac -ac 1", true, 0},
+                      CodecCase{"mono16.flac", 16000, "-c:a flac -ac 1", true, 0},
+                      CodecCase{"stereo48.flac", 48000, "-c:a flac", true, 0},
+                      CodecCase{"stereo44.ogg", 44100, "-c:a libvorbis", true, 0},
+                      // Opus drops its pre-skip inside the decoder; only the end trim is lost.
+                      CodecCase{"mono16.opus", 16000, "-c:a libopus -ac 1", false, 960},
+                      CodecCase{"stereo32.mp2", 32000, "-c:a mp2", true, 0},
+                      CodecCase{"stereo48.ac3", 48000, "-c:a ac3", true, 0},
+                      CodecCase{"surround48.ac3", 48000, "-c:a ac3 -ac 6", true, 0}),
+    [](const ::testing::TestParamInfo<CodecCase> &info) {
+      std::string name = info.param.file;
+      for (char &ch : name)
+        if (ch == '.') ch = '_';
+      return name;
+    });
+
+// ---------------------------------------------------------------------------------------------
+// Buffer handling
+
+TEST(SoftFFMPEGAudio, PacketsAtAnOffsetDecodeLikePacketsAtTheStart) {
+  Stream stream = readStream(makeStream("stereo32.mp2", 32000, "-c:a mp2"));
+  Decoded plain = decode(stream);
+  FeedOptions options;
+  options.offset = 1000;
+  Decoded shifted = decode(stream, options);
+  ASSERT_TRUE(shifted.finished);
+  EXPECT_EQ(plain.pcm, shifted.pcm);
+}
+
+TEST(SoftFFMPEGAudio, EveryFrameOfAMultiFramePacketReachesTheOutput) {
+  std::string path = makeStream("stereo32.mp2", 32000, "-c:a mp2");
+  Stream stream = readStream(path);
+  FeedOptions options;
+  options.packetsPerBuffer = 3;
+  Decoded got = decode(stream, options);
+  ASSERT_TRUE(got.finished);
+  EXPECT_EQ(referencePcm(path, 32000, true), got.pcm);
+}
+
+TEST(SoftFFMPEGAudio, OutputLargerThanABufferSpansBuffersWithoutLoss) {
+  // 190,000 unsigned 8-bit stereo samples in one packet: 760,000 bytes of 16-bit PCM, more
+  // than an output buffer and than the conversion buffer hold.
+  Stream stream;
+  stream.info.codecId = AV_CODEC_ID_PCM_U8;
+  stream.info.channels = 2;
+  stream.info.sampleRate = 44100;
+  stream.info.sampleFormat = AV_SAMPLE_FMT_U8;
+  stream.info.blockAlign = 2;
+  Packet packet;
+  for (int i = 0; i < 380000; ++i) packet.data.push_back(static_cast<uint8_t>((i * 7 + i / 1000) & 0xff));
+  packet.timeUs = 5000;
+  stream.packets.push_back(packet);
+
+  Decoded got = decode(stream);
+  ASSERT_TRUE(got.finished);
+  ASSERT_EQ(760000u, got.pcm.size());
+  std::vector<int16_t> pcm = testing_streams::samples(got.pcm);
+  for (size_t i = 0; i < pcm.size(); ++i)
+    ASSERT_EQ(static_cast<int16_t>((packet.data[i] - 128) * 256), pcm[i]) << "sample " << i;
+  for (const OutputChunk &chunk : got.chunks) {
+    EXPECT_LE(chunk.data.size(), 384000u);
+    EXPECT_EQ(5000, chunk.timeUs);
+  }
+}
+
+TEST(SoftFFMPEGAudio, CorruptPacketBecomesSilenceAtItsTimestampAndDecodingGoesOn) {
+  Stream stream = readStream(makeStream("mono16.flac", 16000, "-c:a flac -ac 1"));
+  ASSERT_GT(stream.packets.size(), 6u);
+  Decoded clean = decode(stream);
+  ASSERT_EQ(stream.packets.size() + 1, clean.chunks.size());  // one per packet, then the end
+
+  const size_t bad = 3;
+  std::fill(stream.packets[bad].data.begin(), stream.packets[bad].data.end(), 0);
+  Decoded got = decode(stream);
+  ASSERT_TRUE(got.finished);
+  ASSERT_EQ(clean.chunks.size(), got.chunks.size());
+  for (size_t i = 0; i < got.chunks.size(); ++i) {
+    if (i == bad) {
+      EXPECT_EQ(std::vector<uint8_t>(32000, 0), got.chunks[i].data);
+      EXPECT_EQ(stream.packets[bad].timeUs, got.chunks[i].timeUs);
+      EXPECT_NE(0, got.chunks[i].timeUs);
+      EXPECT_EQ(0u, got.chunks[i].flags);
+    } else {
+      EXPECT_EQ(clean.chunks[i].data, got.chunks[i].data) << "chunk " << i;
+      EXPECT_EQ(clean.chunks[i].timeUs, got.chunks[i].timeUs) << "chunk " << i;
+    }
+  }
+}
+
+TEST(SoftFFMPEGAudio, EndOfStreamOnTheLastPacketStillDecodesIt) {
+  std::string path = makeStream("stereo32.mp2", 32000, "-c:a mp2");
+  Stream stream = readStream(path);
+  FeedOptions options;
+  options.eosOnLastPacket = true;
+  Decoded got = decode(stream, options);
+  ASSERT_TRUE(got.finished);
+  EXPECT_EQ(referencePcm(path, 32000, true), got.pcm);
+}
+
+TEST(SoftFFMPEGAudio, EndOfStreamAloneYieldsOneEmptyEndBuffer) {
+  Stream stream = readStream(makeStream("stereo44.ogg", 44100, "-c:a libvorbis"));
+  stream.packets.clear();
+  Decoded got = decode(stream);
+  ASSERT_TRUE(got.finished);
+  ASSERT_EQ(1u, got.chunks.size());
+  EXPECT_EQ(0u, got.chunks[0].data.size());
+  EXPECT_EQ(OMX_BUFFERFLAG_EOS, got.chunks[0].flags);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Codec-specific data
+
+TEST(SoftFFMPEGAudio, CodecConfigBufferOnlyOpensTheDecoderAndComesBack) {
+  Stream stream = readStream(makeStream("stereo48.m4a", 48000, "-c:a aac"));
+  ASSERT_FALSE(stream.info.codecConfig.empty());
+  OmxAudioClient client;
+  ASSERT_TRUE(configure(client, stream));
+  ASSERT_TRUE(client.queueInput(stream.info.codecConfig.data(), stream.info.codecConfig.size(), 0,
+                                OMX_BUFFERFLAG_CODECCONFIG));
+  ASSERT_TRUE(client.waitForInputs());
+  // A second block of codec-specific data once the decoder is open is not audio either.
+  ASSERT_TRUE(client.queueInput(stream.info.codecConfig.data(), stream.info.codecConfig.size(), 0,
+                                OMX_BUFFERFLAG_CODECCONFIG));
+  ASSERT_TRUE(client.waitForInputs());
+  EXPECT_TRUE(client.outputs().empty());
+  EXPECT_TRUE(client.errors().empty());
+  for (const Packet &packet : stream.packets)
+    ASSERT_TRUE(client.queueInput(packet.data.data(), packet.data.size(), packet.timeUs, 0));
+  ASSERT_TRUE(client.queueInput(nullptr, 0, 0, OMX_BUFFERFLAG_EOS));
+  ASSERT_TRUE(client.waitForEos());
+  EXPECT_EQ(decode(stream).pcm, client.pcm());
+}
+
+TEST(SoftFFMPEGAudio, FirstBufferWithoutCodecConfigIsDecoded) {
+  std::string path = makeStream("mono22.aac", 22050, "-c:a aac -ac 1");
+  Stream stream = readStream(path);
+  ASSERT_TRUE(stream.info.codecConfig.empty());
+  Decoded got = decode(stream);
+  EXPECT_LE(maxDifference(referencePcm(path, 22050, true), got.pcm), 1);
+  EXPECT_EQ(referencePcm(path, 22050, true).size(), got.pcm.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The output rate is the rate of the samples delivered.
+
+TEST(SoftFFMPEGAudio, StreamAtAnotherRateIsConvertedToTheReportedRate) {
+  // Nobody tells the component the stream's 48 kHz: it keeps reporting its 44.1 kHz and
+  // delivers 44.1 kHz, for the first buffer and for every later one.
+  std::string path = makeStream("stereo48.flac", 48000, "-c:a flac");
+  Stream stream = readStream(path);
+  FeedOptions options;
+  options.setStreamParams = false;
+  Decoded got = decode(stream, options);
+  ASSERT_TRUE(got.finished);
+  EXPECT_EQ(44100, got.rate);
+  std::vector<uint8_t> want = referencePcm(path, 44100, true);
+  EXPECT_EQ(want.size(), got.pcm.size());
+  EXPECT_LE(maxDifference(got.pcm, want), 1);
+}
+
+TEST(SoftFFMPEGAudio, UnknownConfiguredRateBecomesTheStreamsRate) {
+  std::string path = makeStream("stereo44.ogg", 44100, "-c:a libvorbis");
+  Stream stream = readStream(path);
+  stream.info.sampleRate = 0;
+  Decoded got = decode(stream);
+  ASSERT_TRUE(got.finished);
+  EXPECT_EQ(44100, got.rate);
+  EXPECT_EQ(referencePcm(path, 44100, true), got.pcm);
+}
+
+TEST(SoftFFMPEGAudio, FlushDropsWhatWasDecodedAndDecodingRestarts) {
+  Stream stream = readStream(makeStream("stereo32.mp2", 32000, "-c:a mp2"));
+  Decoded clean = decode(stream);
+  OmxAudioClient client;
+  ASSERT_TRUE(configure(client, stream));
+  for (size_t i = 0; i < stream.packets.size() / 2; ++i)
+    ASSERT_TRUE(client.queueInput(stream.packets[i].data.data(), stream.packets[i].data.size(), 0, 0));
+  ASSERT_TRUE(client.flush()) << client.error();
+  client.clearOutputs();
+  for (const Packet &packet : stream.packets)
+    ASSERT_TRUE(client.queueInput(packet.data.data(), packet.data.size(), packet.timeUs, 0));
+  ASSERT_TRUE(client.queueInput(nullptr, 0, 0, OMX_BUFFERFLAG_EOS));
+  ASSERT_TRUE(client.waitForEos());
+  std::vector<uint8_t> got = client.pcm();
+  ASSERT_EQ(clean.pcm.size(), got.size());
+  EXPECT_EQ(clean.pcm, got) << "first difference at byte "
+                            << std::mismatch(got.begin(), got.end(), clean.pcm.begin()).first - got.begin();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Errors are signalled once; the component then ignores its input.
+
+struct ErrorCase {
+  const char *name;
+  bool setRole;
+  int channels;
+  int sampleRate;
+  std::vector<uint8_t> packet;
+  OMX_U32 detail;
+};
+
+class SignalledError : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(SignalledError, IsReportedOnceAndLaterBuffersAreIgnored) {
+  const ErrorCase &c = GetParam();
+  OmxAudioClient client;
+  if (c.setRole) {
+    ASSERT_EQ(OMX_ErrorNone, client.setRole(AV_CODEC_ID_PCM_S16LE));
+    ASSERT_EQ(OMX_ErrorNone, client.setStreamParams(c.channels, c.sampleRate, 0, AV_SAMPLE_FMT_S16, 2 * c.channels));
+  }
+  ASSERT_TRUE(client.start());
+  ASSERT_TRUE(client.queueInput(c.packet.data(), c.packet.size(), 0, 0));
+  EXPECT_FALSE(client.waitForEos());
+  std::vector<uint8_t> more(4000, 1);
+  ASSERT_TRUE(client.queueInput(more.data(), more.size(), 0, 0));
+  ASSERT_TRUE(client.stop());  // runs after the buffer above on the component's thread
+  ASSERT_EQ(1u, client.errors().size());
+  EXPECT_EQ(static_cast<OMX_U32>(OMX_ErrorUndefined), client.errors()[0].error);
+  EXPECT_EQ(c.detail, client.errors()[0].detail);
+  EXPECT_TRUE(client.outputs().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Component, SignalledError,
+    ::testing::Values(ErrorCase{"NoRole", false, 2, 44100, std::vector<uint8_t>(400, 0), OMX_ErrorUndefined},
+                      ErrorCase{"EmptyPacket", true, 2, 44100, {}, 0},
+                      ErrorCase{"NoChannels", true, 0, 44100, std::vector<uint8_t>(400, 0), OMX_ErrorUndefined},
+                      ErrorCase{"AbsurdChannels", true, 100000, 44100, std::vector<uint8_t>(400, 0),
+                                OMX_ErrorUndefined},
+                      // The decoder opens, but no converter takes samples at 0 Hz.
+                      ErrorCase{"NoRate", true, 2, 0, std::vector<uint8_t>(400, 0), static_cast<OMX_U32>(-1)}),
+    [](const ::testing::TestParamInfo<ErrorCase> &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Parameters
+
+struct RoleCase {
+  const char *role;
+  OMX_ERRORTYPE result;
+};
+
+class RoleSelectsCodec : public ::testing::TestWithParam<RoleCase> {};
+
+TEST_P(RoleSelectsCodec, ByTheNumberAfterTheLastDash) {
+  OmxAudioClient client;
+  EXPECT_EQ(GetParam().result, client.setRoleText(GetParam().role));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roles, RoleSelectsCodec,
+    ::testing::Values(RoleCase{"audio_decoder.ffmpeg-86017", OMX_ErrorNone},  // MP3
+                      RoleCase{"any-thing-at-all-86016", OMX_ErrorNone},     // MP2; the prefix is not read
+                      RoleCase{"audio_decoder.ffmpeg-999999", OMX_ErrorInsufficientResources},
+                      RoleCase{"audio_decoder.ffmpeg-abc", OMX_ErrorInsufficientResources},
+                      RoleCase{"audio_decoder.ffmpeg-", OMX_ErrorInsufficientResources},
+                      RoleCase{"audio_decoder.ffmpeg", OMX_ErrorBadParameter}),
+    [](const ::testing::TestParamInfo<RoleCase> &info) { return "Role" + std::to_string(info.index); });
+
+class Parameters : public ::testing::Test {
+ protected:
+  OMX_ERRORTYPE get(OMX_INDEXTYPE index, void *params) { return handle()->GetParameter(handle(), index, params); }
+  OMX_ERRORTYPE set(OMX_INDEXTYPE index, void *params) { return handle()->SetParameter(handle(), index, params); }
+  OMX_COMPONENTTYPE *handle() { return client.handle(); }
+  OmxAudioClient client;
+};
+
+TEST_F(Parameters, PcmModeDescribesSixteenBitStereoOnTheOutputPortOnly) {
+  OMX_AUDIO_PARAM_PCMMODETYPE pcm;
+  initParams(&pcm);
+  pcm.nPortIndex = 1;
+  ASSERT_EQ(OMX_ErrorNone, get(OMX_IndexParamAudioPcm, &pcm));
+  EXPECT_EQ(2u, pcm.nChannels);
+  EXPECT_EQ(OMX_NumericalDataSigned, pcm.eNumData);
+  EXPECT_EQ(0, pcm.eEndian);
+  EXPECT_EQ(OMX_TRUE, pcm.bInterleaved);
+  EXPECT_EQ(16u, pcm.nBitPerSample);
+  EXPECT_EQ(44100u, pcm.nSamplingRate);
+  EXPECT_EQ(OMX_AUDIO_PCMModeLinear, pcm.ePCMMode);
+  EXPECT_EQ(OMX_AUDIO_ChannelLF, pcm.eChannelMapping[0]);
+  EXPECT_EQ(OMX_AUDIO_ChannelRF, pcm.eChannelMapping[1]);
+
+  pcm.nPortIndex = 0;
+  EXPECT_EQ(OMX_ErrorUndefined, get(OMX_IndexParamAudioPcm, &pcm));
+}
+
+TEST_F(Parameters, StreamParametersBelongToTheInputPort) {
+  OMX_AUDIO_PARAM_FFMPEGTYPE params;
+  initParams(&params);
+  params.nPortIndex = 0;
+  params.nChannels = 1;
+  params.nSamplingRate = 22050;
+  params.nBitRate = 64000;
+  params.eSampleFormat = AV_SAMPLE_FMT_FLTP;
+  params.nBlockAlign = 7;
+  ASSERT_EQ(OMX_ErrorNone, set(OMX_IndexParamAudioFFMPEG, &params));
+
+  OMX_AUDIO_PARAM_FFMPEGTYPE read;
+  initParams(&read);
+  read.nPortIndex = 0;
+  ASSERT_EQ(OMX_ErrorNone, get(OMX_IndexParamAudioFFMPEG, &read));
+  EXPECT_EQ(1u, read.nChannels);
+  EXPECT_EQ(22050u, read.nSamplingRate);
+  EXPECT_EQ(64000u, read.nBitRate);
+  EXPECT_EQ(static_cast<OMX_U32>(AV_SAMPLE_FMT_FLTP), read.eSampleFormat);
+
+  read.nPortIndex = 1;
+  EXPECT_EQ(OMX_ErrorUndefined, get(OMX_IndexParamAudioFFMPEG, &read));
+  params.nPortIndex = 1;
+  EXPECT_EQ(OMX_ErrorUndefined, set(OMX_IndexParamAudioFFMPEG, &params));
+  params.nPortIndex = 0;
+  params.eSampleFormat = 1000;
+  EXPECT_EQ(OMX_ErrorBadParameter, set(OMX_IndexParamAudioFFMPEG, &params));
+}
+
+TEST_F(Parameters, OtherIndicesAndShortRecordsAreRefused) {
+  OMX_AUDIO_PARAM_AACPROFILETYPE aac;
+  initParams(&aac);
+  EXPECT_EQ(OMX_ErrorUndefined, get(OMX_IndexParamAudioAac, &aac));
+  EXPECT_EQ(OMX_ErrorUndefined, set(OMX_IndexParamAudioAac, &aac));
+  OMX_PARAM_PORTDEFINITIONTYPE def;
+  initParams(&def);
+  EXPECT_EQ(OMX_ErrorUndefined, set(OMX_IndexParamPortDefinition, &def));
+
+  OMX_AUDIO_PARAM_PCMMODETYPE pcm;
+  initParams(&pcm);
+  pcm.nPortIndex = 1;
+  pcm.nSize = sizeof(pcm) - 8;
+  EXPECT_EQ(OMX_ErrorBadParameter, get(OMX_IndexParamAudioPcm, &pcm));
+  EXPECT_EQ(OMX_ErrorBadParameter, get(OMX_IndexParamAudioPcm, nullptr));
+  def.nPortIndex = 2;
+  EXPECT_EQ(OMX_ErrorBadPortIndex, get(OMX_IndexParamPortDefinition, &def));
+}
+
+struct PortCase {
+  OMX_U32 port;
+  OMX_DIRTYPE dir;
+  OMX_U32 count;
+  OMX_U32 alignment;
+  const char *mime;
+  int encoding;
+};
+
+class PortDefinition : public ::testing::TestWithParam<PortCase> {};
+
+TEST_P(PortDefinition, IsTheOneAddedAtConstruction) {
+  const PortCase &c = GetParam();
+  OmxAudioClient client;
+  OMX_PARAM_PORTDEFINITIONTYPE def;
+  initParams(&def);
+  def.nPortIndex = c.port;
+  ASSERT_EQ(OMX_ErrorNone, client.handle()->GetParameter(client.handle(), OMX_IndexParamPortDefinition, &def));
+  EXPECT_EQ(sizeof(def), def.nSize);
+  EXPECT_EQ(1, def.nVersion.s.nVersionMajor);
+  EXPECT_EQ(1, def.nVersion.s.nVersionMinor);
+  EXPECT_EQ(1, def.nVersion.s.nRevision);
+  EXPECT_EQ(1, def.nVersion.s.nStep);
+  EXPECT_EQ(c.port, def.nPortIndex);
+  EXPECT_EQ(c.dir, def.eDir);
+  EXPECT_EQ(c.count, def.nBufferCountActual);
+  EXPECT_EQ(c.count, def.nBufferCountMin);
+  EXPECT_EQ(384000u, def.nBufferSize);
+  EXPECT_EQ(OMX_TRUE, def.bEnabled);
+  EXPECT_EQ(OMX_FALSE, def.bPopulated);
+  EXPECT_EQ(OMX_PortDomainAudio, def.eDomain);
+  EXPECT_STREQ(c.mime, def.format.audio.cMIMEType);
+  EXPECT_EQ(nullptr, def.format.audio.pNativeRender);
+  EXPECT_EQ(OMX_FALSE, def.format.audio.bFlagErrorConcealment);
+  EXPECT_EQ(c.encoding, def.format.audio.eEncoding);
+  EXPECT_EQ(OMX_FALSE, def.bBuffersContiguous);
+  EXPECT_EQ(c.alignment, def.nBufferAlignment);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, PortDefinition,
+                         ::testing::Values(PortCase{0, OMX_DirInput, 4, 1, android::MEDIA_MIMETYPE_AUDIO_FFMPEG, 4},
+                                           PortCase{1, OMX_DirOutput, 2, 2, "audio/raw", OMX_AUDIO_CodingPCM}),
+                         [](const ::testing::TestParamInfo<PortCase> &info) {
+                           return info.param.port == 0 ? std::string("Input") : std::string("Output");
+                         });
+
+}  // namespace
