@@ -364,6 +364,39 @@ TEST_F(QueueTest, LeavingSynchronousModeLetsTheConsumerDrainFirst) {
     EXPECT_EQ(1u, q.queuedCount());
 }
 
+TEST_F(QueueTest, ProducerAndConsumerThreadsPassEveryFrameInOrder) {
+    DisplayBufferQueue q(DisplayBufferQueue::KIND_OVERLAY, 0, mFb);
+    constexpr int kFrames = 300;
+    auto producer = std::async(std::launch::async, [&q] {
+        for (int i = 1; i <= kFrames; i++) {
+            DisplayBuffer b;
+            q.dequeueBuffer(&b);
+            memcpy(b.address, &i, sizeof(i));
+            b.timestamp = i;
+            if (q.queueBuffer(&b) != 0) return false;
+        }
+        return true;
+    });
+    std::vector<int> seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (static_cast<int>(seen.size()) < kFrames && std::chrono::steady_clock::now() < deadline) {
+        DisplayBuffer b;
+        if (q.acquireBuffer(&b) != 0) {
+            std::this_thread::yield();
+            continue;
+        }
+        int content;
+        memcpy(&content, b.address, sizeof(content));
+        EXPECT_EQ(b.timestamp, content);
+        seen.push_back(content);
+        ASSERT_EQ(0, q.releaseBuffer(b.index));
+    }
+    ASSERT_EQ(std::future_status::ready, producer.wait_for(std::chrono::seconds(10)));
+    EXPECT_TRUE(producer.get());
+    ASSERT_EQ(static_cast<size_t>(kFrames), seen.size());
+    for (int i = 0; i < kFrames; i++) ASSERT_EQ(i + 1, seen[static_cast<size_t>(i)]);
+}
+
 class QueueDumpTest : public QueueTest {
 protected:
     void SetUp() override {
