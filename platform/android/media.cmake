@@ -14,6 +14,6 @@ add_library(android_media STATIC
 target_include_directories(android_media PUBLIC ${MEDIA_DIR}/include)
 target_link_libraries(android_media PUBLIC android_media_log Threads::Threads)
 
-#project_add_gtest(SimpleSoftOMXComponent_test LABEL audio
-#  SOURCES ${MEDIA_DIR}/SimpleSoftOMXComponent_test.cpp
-#  LIBS android_media)
+project_add_gtest(SimpleSoftOMXComponent_test LABEL audio
+  SOURCES ${MEDIA_DIR}/SimpleSoftOMXComponent_test.cpp
+  LIBS android_media)

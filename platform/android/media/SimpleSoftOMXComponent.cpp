@@ -115,6 +115,21 @@ OMX_ERRORTYPE SimpleSoftOMXComponent::sendCommand(OMX_COMMANDTYPE cmd, OMX_U32 p
     default:
       return OMX_ErrorNotImplemented;
   }
+  if (cmd == OMX_CommandPortEnable) {
+    // The client allocates the port's buffers right after this call: the port takes them
+    // from now on, and the message thread completes the command once they are all there.
+    std::lock_guard<std::mutex> lock(mLock);
+    for (OMX_U32 i = 0; i < mPorts.size(); ++i) {
+      if (param != OMX_ALL && param != i) continue;
+      PortInfo &port = mPorts[i];
+      if (port.mDef.bEnabled || port.mTransition != PortInfo::NONE) return OMX_ErrorIncorrectStateOperation;
+    }
+    for (OMX_U32 i = 0; i < mPorts.size(); ++i) {
+      if (param != OMX_ALL && param != i) continue;
+      mPorts[i].mDef.bEnabled = OMX_TRUE;
+      mPorts[i].mTransition = PortInfo::ENABLING;
+    }
+  }
   post({Message::kSendCommand, cmd, param, nullptr});
   return OMX_ErrorNone;
 }
@@ -299,18 +314,22 @@ void SimpleSoftOMXComponent::onChangeState(OMX_STATETYPE state) {
 }
 
 void SimpleSoftOMXComponent::onPortEnable(OMX_U32 portIndex, bool enable) {
+  if (enable) {  // marked when the command was sent
+    checkTransitionsComplete();
+    return;
+  }
   if (portIndex == OMX_ALL) {
-    for (OMX_U32 i = 0; i < mPorts.size(); ++i) onPortEnable(i, enable);
+    for (OMX_U32 i = 0; i < mPorts.size(); ++i) onPortEnable(i, false);
     return;
   }
   PortInfo &port = mPorts[portIndex];
-  if (port.mTransition != PortInfo::NONE || static_cast<bool>(port.mDef.bEnabled) == enable) {
+  if (port.mTransition != PortInfo::NONE || !port.mDef.bEnabled) {
     notify(OMX_EventError, OMX_ErrorIncorrectStateOperation, portIndex, nullptr);
     return;
   }
-  port.mDef.bEnabled = enable ? OMX_TRUE : OMX_FALSE;
-  port.mTransition = enable ? PortInfo::ENABLING : PortInfo::DISABLING;
-  if (!enable) returnBuffers(portIndex);
+  port.mDef.bEnabled = OMX_FALSE;
+  port.mTransition = PortInfo::DISABLING;
+  returnBuffers(portIndex);
   checkTransitionsComplete();
 }
 
