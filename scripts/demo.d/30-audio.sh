@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Audio decoder: decodes a short generated clip with omx-decode into a WAV file.
+set -euo pipefail
+out="$1/audio"
+build="${BUILD_DIR:-build}"
+decoder="$build/frameworks/av/media/libstagefright/codecs/ffmpeg_audio/omx-decode"
+mkdir -p "$out"
+
+# Two seconds of a chord, mono at 22.05 kHz in AAC: the decoder converts it to 16-bit stereo.
+ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi \
+  -i "aevalsrc=0.3*sin(2*PI*262*t)+0.3*sin(2*PI*330*t)+0.3*sin(2*PI*392*t):s=22050:d=2" \
+  -c:a aac -ac 1 "$out/chord.m4a"
+"$decoder" "$out/chord.m4a" "$out/chord.wav"
+echo "input:  $(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels \
+  -of csv=p=0 "$out/chord.m4a") ($out/chord.m4a)"
+echo "output: $(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels \
+  -of csv=p=0 "$out/chord.wav") ($out/chord.wav)"
+
+# A file that is not audio is refused with a message and a non-zero status.
+echo "not audio" > "$out/not-audio.txt"
+if "$decoder" "$out/not-audio.txt" "$out/not-audio.wav"; then
+  echo "omx-decode accepted a text file" >&2
+  exit 1
+fi
