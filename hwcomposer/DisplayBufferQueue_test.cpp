@@ -134,6 +134,19 @@ TEST_F(QueueTest, RefusedInitialisationLeavesAQueueWithoutBuffers) {
     EXPECT_EQ(0u, zelfb::SimDriver::instance().registeredBufferCount());
 }
 
+TEST_F(QueueTest, ABufferTheDriverRefusesIsLoggedAndTheQueueCarriesOn) {
+    zelfb::SimDriver::instance().failRequest(ZELFB_REGISTER_OVERLAYBUFFER, ENOMEM);
+    DisplayBufferQueue q(DisplayBufferQueue::KIND_OVERLAY, 0, mFb);
+    EXPECT_EQ(1u, quill::count("[DBQ][Q1] Fail to set ZELFB_REGISTER_OVERLAYBUFFER (" + std::string(strerror(ENOMEM)) +
+                               ")", QUILL_LEVEL_ERROR));
+    EXPECT_EQ(2u, zelfb::SimDriver::instance().registeredBufferCount());
+    for (int i = 0; i < 3; i++) {
+        DisplayBuffer b;
+        ASSERT_EQ(0, q.dequeueBuffer(&b));
+        EXPECT_NE(nullptr, b.address);
+    }
+}
+
 TEST_F(QueueTest, FrameTravelsFromProducerToConsumerWithItsGeometry) {
     DisplayBufferQueue q(DisplayBufferQueue::KIND_OVERLAY, 5, mFb);
     sp<GraphicBuffer> gb = buffer(HAL_PIXEL_FORMAT_RGB_565);

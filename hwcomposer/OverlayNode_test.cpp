@@ -482,6 +482,8 @@ TEST_F(NodeTest, AFailedCopyGivesTheBufferBack) {
          "queue back lock fail buffer to avoid hang"},
         {"crop below the source", [](GraphicBuffer&, hwc_layer_t& l) { l.sourceCrop = Rect(0, 2, 8, 6); },
          "queue back error buffer to avoid hang"},
+        {"frame off the screen", [](GraphicBuffer&, hwc_layer_t& l) { l.displayFrame = Rect(20, 0, 28, 4); },
+         "queue back error buffer to avoid hang"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
