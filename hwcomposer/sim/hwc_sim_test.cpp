@@ -1,0 +1,105 @@
+// End to end: hwc-sim loads the real module, runs a few hundred frames through it, and the screen
+// the simulated display composed must match the scene's picture of the last frame.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "Scenario.h"
+
+namespace {
+
+struct SimRun {
+    int status;
+    std::string output;  // standard output and standard error
+};
+
+SimRun runSim(const std::string& args) {
+    std::string command = std::string(HWC_SIM_PATH) + " " + args + " 2>&1";
+    SimRun run{-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) run.output.append(buffer, n);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string tempPng(const char* name) {
+    const char* dir = getenv("TMPDIR");
+    return std::string(dir ? dir : "/tmp") + "/hwc_sim_test_" + std::to_string(getpid()) + "_" + name + ".png";
+}
+
+struct SceneCase {
+    const char* name;
+    const char* args;
+    hwcsim::ScenarioOptions options;
+};
+
+void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.name; }
+
+class SimulatorTest : public ::testing::TestWithParam<SceneCase> {};
+
+TEST_P(SimulatorTest, ComposedScreenMatchesTheLastFrame) {
+    const SceneCase& c = GetParam();
+    const int frames = 240;
+    std::string png = tempPng(c.name);
+    SimRun run = runSim("--frames " + std::to_string(frames) + " --png " + png + " " + c.args);
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("frames: 240\n")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("frames with a media or camera layer on OpenGL: 0\n")) << run.output;
+    // Every thread of the module is gone once the device is closed.
+    EXPECT_NE(std::string::npos, run.output.find("threads after close: 1\n")) << run.output;
+
+    std::vector<uint32_t> actual;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(hwcsim::readPng(png, &actual, &w, &h));
+    unlink(png.c_str());
+    hwcsim::Scenario scene(c.options);
+    ASSERT_EQ(scene.options().width, w);
+    ASSERT_EQ(scene.options().height, h);
+    EXPECT_EQ(0, hwcsim::countMismatches(scene.expectedScreen(frames - 1), actual, w, h, 24));
+    // The picture is not trivially right: an earlier frame (video elsewhere) must not match.
+    EXPECT_GT(hwcsim::countMismatches(scene.expectedScreen(frames - 11), actual, w, h, 24), 1000);
+}
+
+hwcsim::ScenarioOptions options(int format, bool rotate) {
+    hwcsim::ScenarioOptions o;
+    o.videoFormat = format;
+    o.rotateCamera = rotate;
+    return o;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SimulatorTest,
+                         ::testing::Values(SceneCase{"i420", "--format i420", options(0x100, false)},
+                                           SceneCase{"yv12_rotated", "--format yv12 --rotate",
+                                                     options(0x32315659, true)},
+                                           SceneCase{"software_vsync", "--sw-vsync", options(0x100, false)}),
+                         [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
+
+TEST(SimulatorCommandLine, BadArgumentsAndAMissingModuleFailClearly) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--frames abc", 2, "hwc-sim: --frames wants a number from 1 to 1000000, not \"abc\""},
+        {"--frames 0", 2, "hwc-sim: --frames wants a number from 1 to 1000000"},
+        {"--format rgb", 2, "hwc-sim: --format is i420 or yv12, not \"rgb\""},
+        {"--png", 2, "hwc-sim: --png needs a value"},
+        {"--bogus", 2, "hwc-sim: unknown argument \"--bogus\""},
+        {"--module /nonexistent/hwcomposer.kr4410.so", 1, "hwc-sim: cannot load /nonexistent/hwcomposer.kr4410.so"},
+    };
+    for (const Case& c : cases) {
+        SimRun run = runSim(c.args);
+        EXPECT_EQ(c.status, run.status) << c.args;
+        EXPECT_NE(std::string::npos, run.output.find(c.message)) << c.args << ": " << run.output;
+    }
+}
+
+}  // namespace

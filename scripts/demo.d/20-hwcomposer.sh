@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The composer module under the compositor simulator: 300 frames with an I420 video moving across
+# the screen, a camera layer turned by 90 degrees and a pop-up that comes and goes; prints what
+# hwc-sim measured and writes the last composed screen as a PNG.
+# Usage: 20-hwcomposer.sh OUTDIR   (run from the repository root; HWC_SIM may name another hwc-sim)
+set -euo pipefail
+out="$1/hwcomposer"
+sim="${HWC_SIM:-build/hwcomposer/hwc-sim}"
+mkdir -p "$out"
+"$sim" --frames 300 --format i420 --rotate --png "$out/screen.png" | tee "$out/hwc-sim.txt"
+echo "composed screen written to $out/screen.png"
