@@ -45,7 +45,7 @@
 #include <cstring>
 #include <fstream>
 #include <istream>
-#include <iterator>
+#include <exception>
 #include <ostream>
 
 namespace brix {
@@ -692,8 +692,20 @@ std::ostream& WriteDatabase(std::ostream& out, const Database& db) {
 
 std::istream& ReadDatabase(std::istream& in, Database& db) {
   db = Database{};
-  if (!in) return in;
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in || in.rdbuf() == nullptr) {
+    in.setstate(std::ios::failbit);
+    return in;
+  }
+  // A stream buffer may throw on a read error (a directory, for one); that is a failed read.
+  std::string bytes;
+  try {
+    char buffer[1 << 16];
+    std::streamsize got = 0;
+    while ((got = in.rdbuf()->sgetn(buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(got));
+  } catch (const std::exception&) {
+    in.setstate(std::ios::failbit);
+    return in;
+  }
   Reader r(bytes.data(), bytes.data() + bytes.size());
   char magic[4];
   r.Take(magic, 4);
@@ -704,12 +716,7 @@ std::istream& ReadDatabase(std::istream& in, Database& db) {
     return in;
   }
   Parser(f).Rest(r, db);
-  if (!r.ok()) {
-    in.setstate(std::ios::failbit);
-  } else {
-    // Reading to the end set eofbit; a complete database leaves the stream usable.
-    in.clear(in.rdstate() & ~std::ios::eofbit);
-  }
+  if (!r.ok()) in.setstate(std::ios::failbit);
   return in;
 }
 

@@ -199,6 +199,14 @@ TEST(DatabaseFileTest, HugeCountsAndUnterminatedStringsFail) {
   EXPECT_FALSE(Read(bad, back));
 }
 
+TEST(DatabaseFileTest, FileErrorsAreReported) {
+  Database db = testing::SampleDatabase();
+  EXPECT_FALSE(WriteDatabaseFile("/dev/full", db));
+  EXPECT_FALSE(WriteDatabaseFile("/nonexistent-dir/a.db", db));
+  EXPECT_FALSE(ReadDatabaseFile("/nonexistent-dir/a.db", db));
+  EXPECT_FALSE(ReadDatabaseFile("/", db));
+}
+
 TEST(DatabaseFileTest, FailedStreamGetsNothing) {
   std::ostringstream out;
   out.setstate(std::ios::failbit);
