@@ -2,6 +2,8 @@
 // working tables into the records of a TypeDatabase.
 #include "header_parser.h"
 
+#include <sys/stat.h>
+
 #include <ctime>
 #include <memory>
 
@@ -11,13 +13,31 @@ typedef void* yyscan_t;
 struct yy_buffer_state;
 int cdecl_yylex_init_extra(brix::ParseContext* extra, yyscan_t* scanner);
 int cdecl_yylex_destroy(yyscan_t scanner);
-yy_buffer_state* cdecl_yy_create_buffer(FILE* file, int size, yyscan_t scanner);
-void cdecl_yy_switch_to_buffer(yy_buffer_state* buffer, yyscan_t scanner);
+yy_buffer_state* cdecl_yy_scan_buffer(char* base, size_t size, yyscan_t scanner);
 
 namespace brix {
 namespace {
 
-constexpr int kScannerBuffer = 1 << 16;
+// The whole file, followed by the two zero bytes that end a scanner buffer. Scanning it in place
+// keeps a token of any length (a 10 MB identifier) linear: a streamed buffer rescans a long token
+// after every refill.
+bool ReadWhole(std::FILE* file, std::vector<char>& data) {
+  struct stat st {};
+  size_t capacity = 1 << 16;
+  if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) capacity = static_cast<size_t>(st.st_size) + 1;
+  data.resize(capacity);
+  size_t used = 0;
+  for (;;) {
+    if (used == data.size()) data.resize(data.size() * 2);
+    const size_t n = std::fread(data.data() + used, 1, data.size() - used, file);
+    used += n;
+    if (n == 0) break;
+  }
+  if (std::ferror(file)) return false;
+  data.resize(used + 2);
+  data[used] = data[used + 1] = 0;
+  return true;
+}
 
 std::string TimeOfDay() {
   const std::time_t now = std::time(nullptr);
@@ -123,7 +143,13 @@ int RunDeclarationParser(ParseContext& ctx, std::FILE* file) {
     ctx.Report("Insufficient Memory.");
     return 1;
   }
-  cdecl_yy_switch_to_buffer(cdecl_yy_create_buffer(file, kScannerBuffer, scanner), scanner);
+  std::vector<char> data;
+  if (!ReadWhole(file, data)) {
+    ctx.Report("Input failure.");
+    cdecl_yylex_destroy(scanner);
+    return 1;
+  }
+  cdecl_yy_scan_buffer(data.data(), data.size(), scanner);
   const int result = cdecl_yyparse(scanner, &ctx);
   cdecl_yylex_destroy(scanner);
   return result == 0 ? 0 : 1;
