@@ -4,7 +4,6 @@
 #include "OverlayNode.h"
 
 #include <errno.h>
-#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -303,9 +302,8 @@ void Node::cancelPending() {
     mPending.index = -1;
 }
 
-int Node::copy(Rect src, Rect dst, void* dstAddress, bool isYuv, int srcFormat, int dstFormat, int rotation,
+int Node::copy(Rect src, Rect dst, void* dstAddress, int srcFormat, int dstFormat, int rotation,
                void* srcAddress) {
-    (void)isYuv;
     GraphicBuffer* gb = mPending.graphicBuffer.get();
     SorrelBitBltRequest request;
     memset(&request, 0, sizeof(request));
@@ -375,14 +373,14 @@ int Node::updateImage() {
                 alignRectSize(mPending.srcCrop, 2);
                 alignRectSize(mPending.dstCrop, 2);
             }
-            rc = copy(mPending.srcCrop, mPending.dstCrop, mPending.address, isYuv, srcFormat, dstFormat, rotation,
+            rc = copy(mPending.srcCrop, mPending.dstCrop, mPending.address, srcFormat, dstFormat, rotation,
                       srcAddress);
         } else {
             if (isYuv) {
                 alignRectSize(mPending.srcCropL, 2);
                 alignRectSize(mPending.dstCropL, 2);
             }
-            rc = copy(mPending.srcCropL, mPending.dstCropL, mPending.address, isYuv, srcFormat, dstFormat, rotation,
+            rc = copy(mPending.srcCropL, mPending.dstCropL, mPending.address, srcFormat, dstFormat, rotation,
                       srcAddress);
             if (rc == 0) {
                 if (isYuv) {
@@ -392,7 +390,7 @@ int Node::updateImage() {
                 const long offset = static_cast<long>(bpp) *
                     (static_cast<long>(rectWidth(mManager.screenRect())) * mPending.dstCropR.top +
                      mPending.dstCropR.left);
-                rc = copy(mPending.srcCropR, mPending.dstCropL, static_cast<char*>(mPending.address) + offset, isYuv,
+                rc = copy(mPending.srcCropR, mPending.dstCropL, static_cast<char*>(mPending.address) + offset,
                           srcFormat, dstFormat, rotation, srcAddress);
             }
         }

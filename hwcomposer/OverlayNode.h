@@ -67,7 +67,7 @@ public:
     const android::DisplayBuffer& shown() const { return mShown; }
 
 private:
-    int copy(android::Rect src, android::Rect dst, void* dstAddress, bool isYuv, int srcFormat, int dstFormat,
+    int copy(android::Rect src, android::Rect dst, void* dstAddress, int srcFormat, int dstFormat,
              int rotation, void* srcAddress);
     void drawLine();
     void cancelPending();
