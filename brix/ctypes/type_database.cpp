@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <set>
 
 namespace brix {
 namespace {
@@ -184,6 +185,8 @@ bool TypeDatabase::AddMessage(uint32_t id, const FieldInfo& f) { return messages
 namespace {
 
 struct Layout {
+  Layout(const TypeDatabase& database, const PlatformDescription& description) : db(database), d(description) {}
+
   const TypeDatabase& db;
   const PlatformDescription& d;
 
@@ -255,13 +258,24 @@ struct Layout {
     }
   }
 
+  // Counts are remembered per record so that shared nested records are counted once; a record that
+  // (in a hostile header) contains itself counts 0 inside itself.
+  mutable std::map<const StructInfo*, uint64_t> counted;
+  mutable std::set<const StructInfo*> counting;
+
   uint64_t Pointers(const StructInfo& s, int depth) const {
-    if (depth > kMaxDepth) return 0;
+    if (depth > kMaxDepth || counting.count(&s) != 0) return 0;
+    if (auto it = counted.find(&s); it != counted.end()) return it->second;
+    counting.insert(&s);
     uint64_t total = 0;
     for (const FieldInfo& m : s.members) {
-      const uint64_t count = Saturate(MemberPointers(m, depth) * DimProduct(m.dims));
-      total = s.is_union ? std::max(total, count) : Saturate(total + count);
+      // Wrapping arithmetic keeps the low byte, which is what gets stored, exact.
+      uint64_t count = MemberPointers(m, depth);
+      for (uint32_t dim : m.dims) count *= dim;
+      total = s.is_union ? std::max(total, count) : total + count;
     }
+    counting.erase(&s);
+    counted[&s] = total;
     return total;
   }
 
@@ -409,7 +423,8 @@ void TypeDatabase::LayoutTypedef(FieldInfo& f) const {
 uint64_t TypeDatabase::PointerCount(const StructInfo& s) const { return Layout{*this, description}.Pointers(s, 0); }
 
 void TypeDatabase::UpdatePointerCounts() {
-  for (auto& [name, s] : structs) s.pointer_count = static_cast<uint8_t>(PointerCount(s));
+  const Layout layout{*this, description};
+  for (auto& [name, s] : structs) s.pointer_count = static_cast<uint8_t>(layout.Pointers(s, 0));
 }
 
 bool TypeDatabase::operator==(const TypeDatabase& o) const {

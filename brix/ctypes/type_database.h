@@ -204,8 +204,8 @@ class TypeDatabase {
   void LayoutEnum(EnumInfo& e) const;
   // Fills size and align of a typedef's FieldInfo (offset 0).
   void LayoutTypedef(FieldInfo& f) const;
-  // The pointer count of a stored or laid-out record (a union's is the largest among its members).
-  // The result is truncated to one byte when stored.
+  // The pointer count of a stored or laid-out record (a union's is the largest among its members),
+  // modulo 2^64; it is truncated to one byte when stored.
   uint64_t PointerCount(const StructInfo& s) const;
   // Computes and stores pointer_count for every record in `structs` (not the unions).
   void UpdatePointerCounts();

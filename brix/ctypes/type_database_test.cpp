@@ -246,6 +246,24 @@ TEST_F(TypeDatabaseTest, PointerCounts) {
   EXPECT_EQ(db.PointerCount(db.unions["Un"]), 3u);
 }
 
+TEST_F(TypeDatabaseTest, PointerCountsOfDeepSharingAndCyclesStayCheap) {
+  // Sixty levels that each hold the level below twice: counted naively, 2^60 visits.
+  StructInfo base = Record("L0", {Member("p", kChar | 1)});
+  db.AddStruct(base);
+  for (int i = 1; i <= 60; ++i) {
+    const std::string below = "L" + std::to_string(i - 1);
+    db.AddStruct(Record("L" + std::to_string(i), {Member("a", kStruct, below), Member("b", kStruct, below)}));
+  }
+  EXPECT_EQ(db.PointerCount(db.structs["L8"]), 256u);
+  // Records that hold each other by value (only a hostile header can say so).
+  db.AddStruct(Record("A", {Member("b", kStruct, "B"), Member("p", kInt | 1)}));
+  db.AddStruct(Record("B", {Member("a", kStruct, "A"), Member("q", kInt | 1)}));
+  db.UpdatePointerCounts();
+  EXPECT_EQ(db.structs["L60"].pointer_count, 0);  // 2^60 truncated to one byte
+  EXPECT_EQ(db.structs["L7"].pointer_count, 128);
+  EXPECT_EQ(db.structs["A"].pointer_count, 2);
+}
+
 TEST_F(TypeDatabaseTest, FirstRecordWinsAndMsgTagsAreLeftOut) {
   EnumInfo msg;
   msg.name = "msg_type";
