@@ -10,9 +10,10 @@ constexpr int32_t INITIAL_STRONG_VALUE = 1 << 28;
 
 class RefBase::weakref_impl : public RefBase::weakref_type {
 public:
-    explicit weakref_impl(RefBase* base) : mStrong(INITIAL_STRONG_VALUE), mWeak(0), mBase(base) {}
+    explicit weakref_impl(RefBase* base) : mStrong(INITIAL_STRONG_VALUE), mWeak(0), mBaseGone(false), mBase(base) {}
     std::atomic<int32_t> mStrong;
     std::atomic<int32_t> mWeak;
+    std::atomic<bool> mBaseGone;  // destroyed by its owner while weak references remained
     RefBase* const mBase;
 };
 
@@ -21,9 +22,13 @@ RefBase::RefBase() : mRefs(new weakref_impl(this)) {}
 RefBase::~RefBase() {
     // An object that never had a strong reference owns its counts when no weak reference is left;
     // otherwise the last weak reference frees them.
-    if (mRefs->mStrong.load(std::memory_order_relaxed) == INITIAL_STRONG_VALUE &&
-        mRefs->mWeak.load(std::memory_order_relaxed) == 0) {
-        delete mRefs;
+    if (mRefs->mStrong.load(std::memory_order_relaxed) == INITIAL_STRONG_VALUE) {
+        if (mRefs->mWeak.load(std::memory_order_acquire) == 0) {
+            delete mRefs;
+        } else {
+            // Deleted directly (or a stack object) with weak references left: they no longer own it.
+            mRefs->mBaseGone.store(true, std::memory_order_release);
+        }
     }
 }
 
@@ -74,7 +79,8 @@ void RefBase::weakref_type::decWeak(const void* id) {
     weakref_impl* const impl = static_cast<weakref_impl*>(this);
     const int32_t c = impl->mWeak.fetch_sub(1, std::memory_order_acq_rel);
     if (c != 1) return;
-    if (impl->mStrong.load(std::memory_order_relaxed) == INITIAL_STRONG_VALUE) {
+    if (impl->mStrong.load(std::memory_order_relaxed) == INITIAL_STRONG_VALUE &&
+        !impl->mBaseGone.load(std::memory_order_acquire)) {
         // Never strongly referenced: the last weak reference owns the object.
         impl->mBase->onLastWeakRef(id);
         delete impl->mBase;  // its destructor frees impl
@@ -88,7 +94,7 @@ bool RefBase::weakref_type::attemptIncStrong(const void* id) {
     incWeak(id);
     weakref_impl* const impl = static_cast<weakref_impl*>(this);
     int32_t cur = impl->mStrong.load(std::memory_order_relaxed);
-    while (cur > 0) {
+    while (cur > 0 && !impl->mBaseGone.load(std::memory_order_acquire)) {
         if (impl->mStrong.compare_exchange_weak(cur, cur + 1, std::memory_order_relaxed)) {
             if (cur == INITIAL_STRONG_VALUE) {
                 impl->mStrong.fetch_sub(INITIAL_STRONG_VALUE, std::memory_order_relaxed);

@@ -68,6 +68,19 @@ TEST(RefBaseTest, ObjectNeverStronglyHeldDiesWithItsLastWeakReference) {
     EXPECT_EQ(e.firstRefs, 0);
 }
 
+TEST(RefBaseTest, ObjectDeletedByItsOwnerLeavesWeakReferencesThatPromoteToNull) {
+    Events e;
+    Tracked* owned = new Tracked(&e);
+    wp<Tracked> weak(owned);
+    delete owned;
+    EXPECT_EQ(e.destroyed, 1);
+    EXPECT_EQ(weak.promote(), nullptr);
+    EXPECT_EQ(e.firstRefs, 0);
+    // The weak reference must not delete the object a second time when it goes.
+    weak.clear();
+    EXPECT_EQ(e.destroyed, 1);
+}
+
 TEST(RefBaseTest, PromoteRacingTheLastReleaseNeverResurrects) {
     for (int round = 0; round < 200; ++round) {
         Events e;
