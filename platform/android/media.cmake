@@ -1,5 +1,10 @@
 # Media framework stand-ins for the soft audio decoder: the software OpenMAX component base
 # classes, AString, the media type names, our OpenMAX additions, and the platform log.
+# Only the audio decoder uses them.
+if(NOT BUILD_AUDIO)
+  return()
+endif()
+
 find_package(Threads REQUIRED)
 
 set(MEDIA_DIR ${CMAKE_CURRENT_LIST_DIR}/media)

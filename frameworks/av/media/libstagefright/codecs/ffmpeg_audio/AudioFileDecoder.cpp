@@ -100,7 +100,7 @@ bool feedStream(OmxAudioClient &client, const StreamInfo &info, const std::funct
   return true;
 }
 
-DecodeResult decodeFile(const std::string &path) {
+DecodeResult decodeFile(const std::string &path, bool keepPcm) {
   DecodeResult result;
   MediaFile file;
   if (!file.open(path)) {
@@ -120,6 +120,7 @@ DecodeResult decodeFile(const std::string &path) {
     result.error = "the decoder refused the stream parameters of " + path + " (error " + omxError(err) + ")";
     return result;
   }
+  if (!keepPcm) client.discardOutput();
   if (!client.start()) {
     result.error = client.error();
     return result;
@@ -130,6 +131,7 @@ DecodeResult decodeFile(const std::string &path) {
   }
   result.sampleRate = client.outputRate();
   result.pcm = client.pcm();
+  result.pcmBytes = client.outputBytes();
   if (!client.stop()) {
     result.error = client.error();
     return result;

@@ -54,6 +54,7 @@ struct DecodeResult {
   bool ok = false;
   std::string error;
   std::vector<uint8_t> pcm;  // interleaved signed 16-bit stereo, little-endian
+  uint64_t pcmBytes = 0;     // counted even when the PCM is not kept
   int sampleRate = 0;        // as the decoder's output port reports it
 };
 
@@ -62,6 +63,7 @@ struct DecodeResult {
 bool feedStream(OmxAudioClient &client, const StreamInfo &info, const std::function<bool(Packet *)> &next,
                 std::string *error);
 
-DecodeResult decodeFile(const std::string &path);
+// With keepPcm false the PCM is only counted.
+DecodeResult decodeFile(const std::string &path, bool keepPcm = true);
 
 }  // namespace omxhost

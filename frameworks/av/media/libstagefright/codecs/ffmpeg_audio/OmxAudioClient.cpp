@@ -150,8 +150,12 @@ bool OmxAudioClient::queueInput(const uint8_t *data, size_t size, int64_t timeUs
   OMX_BUFFERHEADERTYPE *header = nullptr;
   {
     std::unique_lock<std::mutex> lock(mLock);
-    if (!mCond.wait_for(lock, kTimeout, [&] { return !mFreeInputs.empty() || !mErrors.empty(); }))
-      return fail("the decoder did not give back an input buffer in time");
+    // Once every input buffer is out, wait for two to come back rather than one: the
+    // component then decodes in runs instead of waking this thread for every packet.
+    mInputsWanted = mFreeInputs.empty() ? std::min<size_t>(kInputBatch, mInputs.size()) : 1;
+    bool ready = mCond.wait_for(lock, kTimeout, [&] { return mFreeInputs.size() >= mInputsWanted || !mErrors.empty(); });
+    mInputsWanted = 1;
+    if (!ready) return fail("the decoder did not give back an input buffer in time");
     if (mFreeInputs.empty()) return fail("the decoder reported an error");
     header = mFreeInputs.front();
     mFreeInputs.pop_front();
@@ -202,9 +206,22 @@ void OmxAudioClient::clearOutputs() {
   mEos = false;
 }
 
+void OmxAudioClient::discardOutput() {
+  std::lock_guard<std::mutex> lock(mLock);
+  mKeepOutput = false;
+}
+
+uint64_t OmxAudioClient::outputBytes() {
+  std::lock_guard<std::mutex> lock(mLock);
+  return mOutputBytes;
+}
+
 std::vector<uint8_t> OmxAudioClient::pcm() {
   std::lock_guard<std::mutex> lock(mLock);
+  size_t total = 0;
+  for (const OutputChunk &chunk : mChunks) total += chunk.data.size();
   std::vector<uint8_t> all;
+  all.reserve(total);
   for (const OutputChunk &chunk : mChunks) all.insert(all.end(), chunk.data.begin(), chunk.data.end());
   return all;
 }
@@ -233,11 +250,13 @@ OMX_ERRORTYPE OmxAudioClient::onEvent(OMX_HANDLETYPE, OMX_PTR appData, OMX_EVENT
 
 OMX_ERRORTYPE OmxAudioClient::onEmptyBufferDone(OMX_HANDLETYPE, OMX_PTR appData, OMX_BUFFERHEADERTYPE *header) {
   auto *self = static_cast<OmxAudioClient *>(appData);
+  bool wake = false;
   {
     std::lock_guard<std::mutex> lock(self->mLock);
     self->mFreeInputs.push_back(header);
+    wake = self->mFreeInputs.size() >= self->mInputsWanted;
   }
-  self->mCond.notify_all();
+  if (wake) self->mCond.notify_all();
   return OMX_ErrorNone;
 }
 
@@ -246,7 +265,8 @@ OMX_ERRORTYPE OmxAudioClient::onFillBufferDone(OMX_HANDLETYPE, OMX_PTR appData, 
   bool refill = false;
   {
     std::lock_guard<std::mutex> lock(self->mLock);
-    if (header->nFilledLen > 0 || (header->nFlags & OMX_BUFFERFLAG_EOS)) {
+    self->mOutputBytes += header->nFilledLen;
+    if (self->mKeepOutput && (header->nFilledLen > 0 || (header->nFlags & OMX_BUFFERFLAG_EOS))) {
       OutputChunk chunk;
       const uint8_t *data = header->pBuffer + header->nOffset;
       chunk.data.assign(data, data + header->nFilledLen);
@@ -257,7 +277,8 @@ OMX_ERRORTYPE OmxAudioClient::onFillBufferDone(OMX_HANDLETYPE, OMX_PTR appData, 
     if (header->nFlags & OMX_BUFFERFLAG_EOS) self->mEos = true;
     refill = self->mRefill && !(header->nFlags & OMX_BUFFERFLAG_EOS);
   }
-  self->mCond.notify_all();
+  // Only the end of the stream is waited for; other output needs no wake-up.
+  if (header->nFlags & OMX_BUFFERFLAG_EOS) self->mCond.notify_all();
   // Giving the buffer back only posts a message to the component's thread.
   if (refill) self->mHandle->FillThisBuffer(self->mHandle, header);
   return OMX_ErrorNone;

@@ -38,6 +38,8 @@ struct ErrorEvent {
 class OmxAudioClient {
  public:
   static constexpr std::chrono::milliseconds kTimeout{20000};
+  // Free input buffers awaited once all are out: fewer, longer runs of the component's thread.
+  static constexpr size_t kInputBatch = 2;
 
   explicit OmxAudioClient(ComponentFactory factory = createSoftOMXComponent);
   ~OmxAudioClient();
@@ -69,6 +71,9 @@ class OmxAudioClient {
 
   std::vector<OutputChunk> outputs();
   void clearOutputs();
+  // From now on the PCM is only counted, not kept (for measurements).
+  void discardOutput();
+  uint64_t outputBytes();
   std::vector<uint8_t> pcm();
   std::vector<ErrorEvent> errors();
   bool eos();
@@ -99,6 +104,9 @@ class OmxAudioClient {
   std::vector<ErrorEvent> mErrors;
   std::vector<std::pair<OMX_U32, OMX_U32>> mCompleted;  // (command, data) of finished commands
   bool mRefill = false;
+  bool mKeepOutput = true;
+  size_t mInputsWanted = 1;  // free inputs the waiting thread needs before it is woken
+  uint64_t mOutputBytes = 0;
   bool mEos = false;
 };
 
