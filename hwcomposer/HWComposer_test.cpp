@@ -297,6 +297,22 @@ TEST_F(DeviceTest, FramesReachTheScreenInStepWithVSync) {
     EXPECT_EQ(0u, quill::count("is already in node group"));
 }
 
+TEST_F(DeviceTest, FramesKeepFlowingWhileVSyncIsOff) {
+    // The compositor never enables vsync: a frame that finds every group queued wakes the display
+    // thread through the listener instead of waiting for vsync events that do not come.
+    hwc_composer_device_t* dev = open();
+    LayerList list(1);
+    auto buffer = factory.solidRgba(16, 16, 0xFF00FF00);
+    for (int i = 0; i < 8; i++) {
+        factory.media(list.layer(0), 21, buffer, Rect(i * 10, 20, i * 10 + 40, 60));
+        ASSERT_EQ(0, frame(dev, list));
+        EXPECT_EQ(HWC_OVERLAY, list.layer(0).compositionType);
+    }
+    EXPECT_GE(quill::count("forceTrigger()] (1)"), 1u);
+    EXPECT_EQ(0u, quill::count("forceTrigger()] (0)"));
+    EXPECT_GE(SimDriver::instance().triggerCount(), 1);
+}
+
 struct S3DCase {
     uint8_t state;
     uint8_t orientation;

@@ -52,6 +52,8 @@ int VSyncThread::initDev() {
         mHwVSyncOff = hwc::propertyInt("ro.sf.hwvsync.disable", 0) != 0;
         HWC_LOGW("HW VSync State(%d)", mHwVSyncOff ? 0 : 1);
     }
+    // The display thread starts with vsync as it is now (off until eventControl): a producer that
+    // starves before vsync is enabled must be able to force a flip.
     mDisplayThread->setVSyncEnabled(mEnabled);
     return result;
 }
