@@ -233,6 +233,41 @@ TEST(SoftFFMPEGAudio, CorruptPacketBecomesSilenceAtItsTimestampAndDecodingGoesOn
   }
 }
 
+// Damaged packets (a byte in every 50 changed) never stop the stream: each decodes to
+// something or to silence, and the end of the stream comes through without an error.
+class DamagedStream : public ::testing::TestWithParam<CodecCase> {};
+
+TEST_P(DamagedStream, DecodesToTheEnd) {
+  const CodecCase &c = GetParam();
+  std::string path = makeStream(c.file, c.rate, c.encode);
+  ASSERT_FALSE(path.empty());
+  Stream stream = readStream(path);
+  uint32_t seed = 12345;
+  for (Packet &packet : stream.packets) {
+    for (size_t i = 0; i < packet.data.size(); ++i) {
+      seed = seed * 1103515245 + 12345;
+      if ((seed >> 16) % 50 == 0) packet.data[i] ^= static_cast<uint8_t>(seed >> 8);
+    }
+  }
+  Decoded got = decode(stream);
+  EXPECT_TRUE(got.finished);
+  EXPECT_EQ(0u, got.pcm.size() % 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, DamagedStream,
+                         ::testing::Values(CodecCase{"stereo44.mp3", 44100, "-c:a libmp3lame -b:a 128k", true, 0},
+                                           CodecCase{"stereo48.m4a", 48000, "-c:a aac", true, 0},
+                                           CodecCase{"mono16.flac", 16000, "-c:a flac -ac 1", true, 0},
+                                           CodecCase{"stereo44.ogg", 44100, "-c:a libvorbis", true, 0},
+                                           CodecCase{"mono16.opus", 16000, "-c:a libopus -ac 1", false, 0},
+                                           CodecCase{"surround48.ac3", 48000, "-c:a ac3 -ac 6", true, 0}),
+                         [](const ::testing::TestParamInfo<CodecCase> &info) {
+                           std::string name = info.param.file;
+                           for (char &ch : name)
+                             if (ch == '.') ch = '_';
+                           return name;
+                         });
+
 TEST(SoftFFMPEGAudio, EndOfStreamOnTheLastPacketStillDecodesIt) {
   std::string path = makeStream("stereo32.mp2", 32000, "-c:a mp2");
   Stream stream = readStream(path);
