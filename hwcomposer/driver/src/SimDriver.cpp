@@ -164,9 +164,22 @@ struct SimDriver::State {
                               libyuv::kFilterNone);
             src = scaled.data();
         }
+        if (l.layer_type == 0) {
+            for (int y = 0; y < th; ++y) {
+                memcpy(&screen[static_cast<size_t>(l.tgt_offset_y + y) * cfg.xres + l.tgt_offset_x],
+                       &src[static_cast<size_t>(y) * tw], static_cast<size_t>(tw) * 4);
+            }
+            return;
+        }
+        // A stereoscopic half: the panel interleaves the two eyes, columns for the side-by-side
+        // types (1, 3), rows for the top-and-bottom types (2, 4). The right eye's record carries
+        // ZELFB_PHY_ADDR_RIGHT and takes the odd columns or rows.
+        const int eye = l.src_phy_addr == ZELFB_PHY_ADDR_RIGHT ? 1 : 0;
+        const bool columns = l.layer_type == 1 || l.layer_type == 3;
         for (int y = 0; y < th; ++y) {
-            memcpy(&screen[static_cast<size_t>(l.tgt_offset_y + y) * cfg.xres + l.tgt_offset_x],
-                   &src[static_cast<size_t>(y) * tw], static_cast<size_t>(tw) * 4);
+            if (!columns && (y & 1) != eye) continue;
+            uint32_t* row = &screen[static_cast<size_t>(l.tgt_offset_y + y) * cfg.xres + l.tgt_offset_x];
+            for (int x = columns ? eye : 0; x < tw; x += columns ? 2 : 1) row[x] = src[static_cast<size_t>(y) * tw + x];
         }
     }
 

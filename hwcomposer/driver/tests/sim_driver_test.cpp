@@ -269,6 +269,39 @@ TEST_F(SimDriverTest, ConvertsRgb565AndYuyvSources) {
     }
 }
 
+TEST_F(SimDriverTest, StereoHalvesInterleaveOnThePanel) {
+    // bufB: left half red, right half green (2 x 2 each in a 4 x 2 image).
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) bufB[y * 4 + x] = x < 2 ? 0xFFFF0000u : 0xFF00FF00u;
+    for (uint32_t type : {1u, 2u}) {
+        fb_overlay_layer layers[2] = {{}, {}};
+        for (int eye = 0; eye < 2; ++eye) {
+            fb_overlay_layer& l = layers[eye];
+            l.layer_id = eye;
+            l.layer_enable = 1;
+            l.src_base_addr = reinterpret_cast<uintptr_t>(bufB.data());
+            l.src_phy_addr = eye ? ZELFB_PHY_ADDR_RIGHT : ZELFB_PHY_ADDR_LEFT;
+            l.src_fmt = ZELFB_FORMAT_ARGB8888;
+            l.src_pitch = 4;
+            l.src_offset_x = eye ? 2 : 0;
+            l.src_width = 2;
+            l.src_height = 2;
+            l.tgt_width = 4;
+            l.tgt_height = 2;
+            l.layer_type = type;
+        }
+        ASSERT_EQ(ioctlDevice(fb, ZELFB_SET_VIDEO_LAYERS, layers), 0);
+        ASSERT_EQ(ioctlDevice(fb, ZELFB_TRIG_OVERLAY_OUT), 0);
+        const auto s = SimDriver::instance().screen();
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                const int eye = type == 1 ? x & 1 : y & 1;
+                EXPECT_EQ(s[y * 8 + x], eye ? 0xFF00FF00u : 0xFFFF0000u) << "type " << type << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(SimDriverTest, RequestLogKeepsArgumentsAndResults) {
     SimDriver::instance().clearRequests();
     int one = 1;

@@ -7,7 +7,9 @@
 // buffer registered twice. ZELFB_SET_VIDEO_LAYERS / ZELFB_SET_OVERLAY_LAYER / ZELFB_FBLAYER_ENABLE
 // change the pending state; ZELFB_TRIG_OVERLAY_OUT makes it the shown state and composes the
 // screen: the enabled overlay layers in layer order over black, then the framebuffer layer (when
-// shown) blended over them with its alpha. The vsync wait returns at the next tick of the
+// shown) blended over them with its alpha. A stereoscopic record (layer type 1 to 4) shows one eye
+// on alternate columns (types 1, 3) or rows (types 2, 4) of its target: the left eye on even ones,
+// the right eye (source physical address ZELFB_PHY_ADDR_RIGHT) on odd ones. The vsync wait returns at the next tick of the
 // refresh-rate grid. Every request is logged. All calls are thread-safe.
 #pragma once
 #include <cstdint>
