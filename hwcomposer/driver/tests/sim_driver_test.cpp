@@ -302,6 +302,40 @@ TEST_F(SimDriverTest, StereoHalvesInterleaveOnThePanel) {
     }
 }
 
+TEST_F(SimDriverTest, EveryPointerRequestRefusesANullArgument) {
+    struct Expect {
+        const char* device;
+        unsigned long code;
+        int result;  // errno, or 0 for requests whose argument is a value
+    };
+    const Expect table[] = {
+        {ZELFB_DEV_FB, FBIOGET_VSCREENINFO, EFAULT},
+        {ZELFB_DEV_FB, ZELFB_GET_OVERLAY_LAYER_COUNT, EFAULT},
+        {ZELFB_DEV_FB, ZELFB_SET_VIDEO_LAYERS, EFAULT},
+        {ZELFB_DEV_FB, ZELFB_SET_OVERLAY_LAYER, EFAULT},
+        {ZELFB_DEV_FB, ZELFB_FBLAYER_ENABLE, EFAULT},
+        {ZELFB_DEV_FB, ZELFB_REGISTER_OVERLAYBUFFER, EFAULT},
+        {ZELFB_DEV_FB, ZELFB_UNREGISTER_OVERLAYBUFFER, EFAULT},
+        {ZELFB_DEV_FB, ZELFB_GETFPS, EFAULT},
+        {ZELFB_DEV_FB, ZELFB_SET_ORIENTATION, 0},
+        {ZELFB_DEV_FB, ZELFB_SET_COMPOSING3D, 0},
+        {ZELFB_DEV_FB, ZELFB_TRIG_OVERLAY_OUT, 0},
+        {ZELFB_DEV_FB, ZELFB_2D_TEARDOWN, 0},
+        {ZELFB_DEV_TVOUT, TVOUT_POST_VIDEO_BUFFER, EFAULT},
+        {ZELFB_DEV_TVOUT, TVOUT_LEAVE_VIDEO_BUFFER, 0},
+        {ZELFB_DEV_VSYNC, ZELFB_VSYNC_WAIT, 0},
+    };
+    for (const Expect& e : table) {
+        const int fd = openDevice(e.device, O_RDONLY);
+        ASSERT_GT(fd, 0);
+        errno = 0;
+        const int r = ioctlDevice(fd, e.code, 0);
+        EXPECT_EQ(r, e.result ? -1 : 0) << std::hex << e.code;
+        EXPECT_EQ(e.result ? errno : 0, e.result) << std::hex << e.code;
+        closeDevice(fd);
+    }
+}
+
 TEST_F(SimDriverTest, RequestLogKeepsArgumentsAndResults) {
     SimDriver::instance().clearRequests();
     int one = 1;
