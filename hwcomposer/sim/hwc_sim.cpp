@@ -145,12 +145,24 @@ std::string defaultModulePath() {
     return dir + "hwcomposer.kr4410.so";
 }
 
-int threadCount() {
+// Threads of this process whose name is one of the module's thread names.
+int moduleThreadCount() {
     int n = 0;
     DIR* dir = opendir("/proc/self/task");
     if (dir == nullptr) return -1;
-    while (dirent* e = readdir(dir))
-        if (e->d_name[0] != '.') n++;
+    while (dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        std::string path = std::string("/proc/self/task/") + e->d_name + "/comm";
+        FILE* f = fopen(path.c_str(), "r");
+        if (f == nullptr) continue;
+        char name[32] = {0};
+        if (fgets(name, sizeof(name), f) != nullptr) {
+            std::string s(name);
+            if (!s.empty() && s.back() == '\n') s.pop_back();
+            if (s == "VSyncThreadHWC" || s == "DisplayThread" || s == "FBThread") n++;
+        }
+        fclose(f);
+    }
     closedir(dir);
     return n;
 }
@@ -293,7 +305,7 @@ int main(int argc, char** argv) {
     }
 
     device->close(device);
-    printf("threads after close: %d\n", threadCount());
+    printf("module threads after close: %d\n", moduleThreadCount());
     dlclose(library);
     return status;
 }

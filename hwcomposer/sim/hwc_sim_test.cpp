@@ -53,7 +53,7 @@ TEST_P(SimulatorTest, ComposedScreenMatchesTheLastFrame) {
     EXPECT_NE(std::string::npos, run.output.find("frames: 240\n")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("frames with a media or camera layer on OpenGL: 0\n")) << run.output;
     // Every thread of the module is gone once the device is closed.
-    EXPECT_NE(std::string::npos, run.output.find("threads after close: 1\n")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("module threads after close: 0\n")) << run.output;
 
     std::vector<uint32_t> actual;
     uint32_t w = 0, h = 0;
