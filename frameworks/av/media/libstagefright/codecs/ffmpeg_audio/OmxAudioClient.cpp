@@ -153,7 +153,8 @@ bool OmxAudioClient::queueInput(const uint8_t *data, size_t size, int64_t timeUs
     // Once every input buffer is out, wait for two to come back rather than one: the
     // component then decodes in runs instead of waking this thread for every packet.
     mInputsWanted = mFreeInputs.empty() ? std::min<size_t>(kInputBatch, mInputs.size()) : 1;
-    bool ready = mCond.wait_for(lock, kTimeout, [&] { return mFreeInputs.size() >= mInputsWanted || !mErrors.empty(); });
+    bool ready = mCond.wait_for(lock, kTimeout,
+                                [&] { return mFreeInputs.size() >= mInputsWanted || !mErrors.empty(); });
     mInputsWanted = 1;
     if (!ready) return fail("the decoder did not give back an input buffer in time");
     if (mFreeInputs.empty()) return fail("the decoder reported an error");

@@ -377,8 +377,8 @@ bool SoftFFMPEGAudio::decodeBuffer(OMX_BUFFERHEADERTYPE *inHeader) {
 
   mPendingTimeUs = mAnchorTimeUs;
   if (frames == 0 && decodeError < 0) {
-    ALOGI("In %s: Error decode failed Audio samples -> decoding next samplesr: data_size =%d len = %d \n", "onQueueFilled",
-          0, decodeError);
+    ALOGI("In %s: Error decode failed Audio samples -> decoding next samplesr: data_size =%d len = %d \n",
+          "onQueueFilled", 0, decodeError);
     // Silence stands in for the bad packet; decoding goes on with the next one.
     resetPending();
     mPending.assign(kSilenceBytes, 0);
@@ -408,19 +408,18 @@ bool SoftFFMPEGAudio::appendFrame(const AVFrame *frame) {
   int format = frame->format;
   int rate = frame->sample_rate;
   if (channels <= 0 || frame->nb_samples <= 0) return true;  // nothing to hand out
-  int dataSize = av_samples_get_buffer_size(nullptr, channels, frame->nb_samples,
-                                            static_cast<AVSampleFormat>(format), 1);
 
+  // The frame describes its own samples; a layout without channel order gets the default one.
   AVChannelLayout inLayout{};
-  if (frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && frame->ch_layout.nb_channels == channels) {
+  if (frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) {
     av_channel_layout_copy(&inLayout, &frame->ch_layout);
   } else {
     av_channel_layout_default(&inLayout, channels);
   }
   ALOGI("In %s:avCodecContext->sample_fmt = %d dec_channel_layout = %d avCodecContext->sample_rate=%d  "
         "avCodecContext->channels %d \t\t\t\t\t\t mSamplingRate = %d mNumChannels = %d\n",
-        "onQueueFilled", format, static_cast<int>(inLayout.order == AV_CHANNEL_ORDER_NATIVE ? inLayout.u.mask : 0), rate,
-        channels, mSamplingRate, mNumChannels);
+        "onQueueFilled", format, static_cast<int>(inLayout.order == AV_CHANNEL_ORDER_NATIVE ? inLayout.u.mask : 0),
+        rate, channels, mSamplingRate, mNumChannels);
 
   // A client that did not know the stream's rate (0) gets the decoder's from now on.
   if (mSamplingRate <= 0) mSamplingRate = rate;
@@ -429,6 +428,7 @@ bool SoftFFMPEGAudio::appendFrame(const AVFrame *frame) {
                      rate != mSamplingRate || channels != 2 || rate <= 0;
   if (!needConvert) {
     av_channel_layout_uninit(&inLayout);
+    int dataSize = av_samples_get_buffer_size(nullptr, channels, frame->nb_samples, AV_SAMPLE_FMT_S16, 1);
     appendPcm(frame->data[0], static_cast<size_t>(dataSize));
     return true;
   }

@@ -41,7 +41,9 @@ TEST(OmxDecode, WritesSixteenBitStereoWavAtTheDecodersRate) {
 TEST(OmxDecode, WavHeaderFields) {
   std::vector<uint8_t> h = omxhost::wavHeader(48000, 1000);
   ASSERT_EQ(44u, h.size());
-  auto u32 = [&](size_t at) { return h[at] | h[at + 1] << 8 | h[at + 2] << 16 | static_cast<uint32_t>(h[at + 3]) << 24; };
+  auto u32 = [&](size_t at) {
+    return h[at] | h[at + 1] << 8 | h[at + 2] << 16 | static_cast<uint32_t>(h[at + 3]) << 24;
+  };
   auto u16 = [&](size_t at) { return h[at] | h[at + 1] << 8; };
   EXPECT_EQ("RIFF", std::string(h.begin(), h.begin() + 4));
   EXPECT_EQ(1036u, u32(4));
