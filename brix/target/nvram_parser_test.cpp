@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -417,6 +418,24 @@ INSTANTIATE_TEST_SUITE_P(
                        std::string(600, ')') + " {};",
                    "yacc stack overflow"}),
     [](const ::testing::TestParamInfo<SyntaxCase>& info) { return info.param.name; });
+
+TEST_F(NvramParserTest, BinaryInputEndsInASyntaxErrorNotACrash) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE(round);
+    std::string noise(2048, '\0');
+    for (char& c : noise) c = static_cast<char>(random() % 256);
+    errors_.clear();
+    int result = Parse("BEGIN_NVRAM_DATA\nLID_BIT " + noise);
+    ASSERT_EQ(errors_.size() % 2, 0u);
+    ASSERT_FALSE(errors_.empty());  // the block never ends, so the parse cannot succeed
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(Messages().back(), "syntax error");
+  }
+  // A NUL byte inside a block is no end of file.
+  EXPECT_NE(Parse(Block(std::string("LID_BIT NVRAM_EF_A_LID kal_uint8 * 1 {") + '\0' + "};")), 0);
+  EXPECT_EQ(Item("NVRAM_EF_A_LID"), nullptr);
+}
 
 TEST_F(NvramParserTest, StringsSpanLinesAndBlocksRepeat) {
   Parse("BEGIN_NVRAM_DATA\nLID_BIT NVRAM_EF_A_LID item_t * 1 { word : \"two\nlines\"; };\nEND_NVRAM_DATA\n"
