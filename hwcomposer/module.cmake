@@ -9,6 +9,8 @@ add_library(hwc_module OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/HWComposer.cpp)
 target_include_directories(hwc_module PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(hwc_module PUBLIC hwc_overlay)
+set(HWC_MODULE_AUTHOR "KR4410 display team" CACHE STRING "Author named in the composer's module record")
+target_compile_definitions(hwc_module PRIVATE HWC_MODULE_AUTHOR="${HWC_MODULE_AUTHOR}")
 
 add_library(hwcomposer.kr4410 SHARED $<TARGET_OBJECTS:hwc_module>)
 set_target_properties(hwcomposer.kr4410 PROPERTIES PREFIX "")
