@@ -111,7 +111,7 @@ void Declare(ParseContext& ctx, const Specifier& spec, const DeclaratorList& lis
       const uint32_t code = (static_cast<uint32_t>(spec.word) << 16) | (d->code & 0xFFFFu);
       if (spec.storage == 1) {
         ctx.Declare(d->name, kTypedefSymbol, code, NoValue());
-        ctx.AddTypedef(TypedefEntry{d->name, code, spec.name, d->dims});
+        ctx.AddTypedef(TypedefEntry{d->name, code, spec.name, ctx.StoreDims(d->dims)});
       } else {
         ctx.Declare(d->name, kObjectSymbol, code, d->has_value ? Convert(d->value, spec.word) : NoValue());
       }
@@ -151,7 +151,7 @@ Name* AnonymousName(ParseContext& ctx, const char* prefix, int& counter) {
 std::vector<Member>* MakeMembers(ParseContext& ctx, const Specifier& spec, const DeclaratorList& list) {
   std::vector<Member>* members = ctx.NewMembers();
   for (Declarator* d = list.first; d; d = d->next) {
-    members->push_back(Member{(static_cast<uint32_t>(spec.word) << 16) | (d->code & 0xFFFFu), spec.name, d->name, d->dims});
+    members->push_back(Member{(static_cast<uint32_t>(spec.word) << 16) | (d->code & 0xFFFFu), spec.name, d->name, ctx.StoreDims(d->dims)});
   }
   ctx.FreeDeclarators(list.first);
   return members;

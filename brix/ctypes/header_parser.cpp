@@ -94,14 +94,13 @@ void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
     for (const RecordEntry& entry : is_union ? ctx.unions : ctx.structs) {
       const Member& first = entry.members.front();
       if (!CheckReference(ctx, first.type, first.type_name, db.errors)) continue;
+      // The first record of a name wins, as in TypeDatabase::AddStruct; the record is moved in.
       auto& stored = is_union ? db.unions : db.structs;
-      if (stored.count(std::string(entry.name->text))) continue;
+      std::string name(entry.name->text);
+      if (stored.count(name)) continue;
       StructInfo info;
       ctx.LayoutRecord(entry, is_union != 0, info);
-      if (is_union)
-        db.AddUnion(info);
-      else
-        db.AddStruct(info);
+      stored.try_emplace(std::move(name), std::move(info));
     }
   }
   for (const EnumEntry& entry : ctx.enums) {
@@ -125,12 +124,14 @@ void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
     f.type = entry.type;
     if (entry.type_name) f.type_name.assign(entry.type_name->text);
     f.name.assign(entry.name->text);
-    f.dims = entry.dims;
-    const SizeAlign sa = ctx.Layout(entry.type, entry.type_name, entry.dims);
+    const std::span<const uint32_t> dims = ctx.DimsOf(entry.dims);
+    f.dims.assign(dims.begin(), dims.end());
+    const SizeAlign sa = ctx.Layout(entry.type, entry.type_name, dims);
     f.size = sa.size;
     f.align = static_cast<uint8_t>(sa.align);
     f.offset = 0;
-    db.AddTypedef(f);
+    std::string name = f.name;
+    db.typedefs.try_emplace(std::move(name), std::move(f));
   }
   db.UpdatePointerCounts();
 }

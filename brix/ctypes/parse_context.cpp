@@ -23,11 +23,13 @@ uint32_t SaturatingAdd(uint64_t a, uint64_t b) {
 
 }  // namespace
 
-size_t ParseContext::NameHash::operator()(std::string_view s) const noexcept {
+namespace {
+uint64_t HashText(std::string_view s) {
   uint64_t h = 0xcbf29ce484222325ull;
   for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
-  return static_cast<size_t>(h ^ (h >> 29));
+  return h ^ (h >> 32);
 }
+}  // namespace
 
 ParseContext::ParseContext() = default;
 ParseContext::~ParseContext() = default;
@@ -45,7 +47,9 @@ void ParseContext::Reset(const PlatformDescription& description, std::vector<std
   inline_depth = 0;
   struct_counter = union_counter = enum_counter = 0;
   running_value = -1;
-  names_.clear();
+  name_slots_.assign(1 << 12, nullptr);
+  name_count_ = 0;
+  dim_pool_.clear();
   name_pool_.clear();
   text_blocks_.clear();
   text_left_ = 0;
@@ -64,11 +68,7 @@ void ParseContext::Reset(const PlatformDescription& description, std::vector<std
   unions.clear();
   enums.clear();
   typedefs.clear();
-  struct_index_.clear();
-  union_index_.clear();
-  enum_index_.clear();
-  typedef_index_.clear();
-  ClearLayoutCache();
+  layout_depth_ = 0;
 }
 
 void ParseContext::Advance(const char* text, size_t length) {
@@ -139,8 +139,25 @@ void ParseContext::Report(std::string_view message) {
 }
 
 Name* ParseContext::Intern(std::string_view text) {
-  auto it = names_.find(text);
-  if (it != names_.end()) return it->second;
+  const uint64_t hash = HashText(text);
+  size_t mask = name_slots_.size() - 1;
+  size_t i = hash & mask;
+  for (Name* n = name_slots_[i]; n; n = name_slots_[i = (i + 1) & mask]) {
+    if (n->hash == hash && n->text == text) return n;
+  }
+  if ((name_count_ + 1) * 2 > name_slots_.size()) {
+    std::vector<Name*> bigger(name_slots_.size() * 2, nullptr);
+    mask = bigger.size() - 1;
+    for (Name* n : name_slots_) {
+      if (!n) continue;
+      size_t j = n->hash & mask;
+      while (bigger[j]) j = (j + 1) & mask;
+      bigger[j] = n;
+    }
+    name_slots_.swap(bigger);
+    i = hash & mask;
+    while (name_slots_[i]) i = (i + 1) & mask;
+  }
   if (text.size() > text_left_) {
     const size_t block = std::max(kTextBlock, text.size());
     text_blocks_.emplace_back(new char[block]);
@@ -153,7 +170,9 @@ Name* ParseContext::Intern(std::string_view text) {
   text_left_ -= text.size();
   Name& n = name_pool_.emplace_back();
   n.text = stored;
-  names_.emplace(stored, &n);
+  n.hash = hash;
+  name_slots_[i] = &n;
+  ++name_count_;
   return &n;
 }
 
@@ -236,44 +255,45 @@ void ParseContext::FreeEnumerators(std::vector<Enumerator>* e) {
   free_enumerators_.push_back(e);
 }
 
-namespace {
-template <typename Table>
-const typename Table::value_type* Lookup(const Table& table, const std::unordered_map<Name*, uint32_t>& index, Name* name) {
-  auto it = index.find(name);
-  return it == index.end() ? nullptr : &table[it->second];
+const RecordEntry* ParseContext::FindStruct(Name* name) const { return name->struct_index < 0 ? nullptr : &structs[name->struct_index]; }
+const RecordEntry* ParseContext::FindUnion(Name* name) const { return name->union_index < 0 ? nullptr : &unions[name->union_index]; }
+const EnumEntry* ParseContext::FindEnum(Name* name) const { return name->enum_index < 0 ? nullptr : &enums[name->enum_index]; }
+const TypedefEntry* ParseContext::FindTypedef(Name* name) const {
+  return name->typedef_index < 0 ? nullptr : &typedefs[name->typedef_index];
 }
-}  // namespace
-
-const RecordEntry* ParseContext::FindStruct(Name* name) const { return Lookup(structs, struct_index_, name); }
-const RecordEntry* ParseContext::FindUnion(Name* name) const { return Lookup(unions, union_index_, name); }
-const EnumEntry* ParseContext::FindEnum(Name* name) const { return Lookup(enums, enum_index_, name); }
-const TypedefEntry* ParseContext::FindTypedef(Name* name) const { return Lookup(typedefs, typedef_index_, name); }
 
 void ParseContext::AddStruct(RecordEntry&& e) {
-  struct_index_.try_emplace(e.name, static_cast<uint32_t>(structs.size()));
+  if (e.name->struct_index < 0) e.name->struct_index = static_cast<int32_t>(structs.size());
   structs.push_back(std::move(e));
 }
 void ParseContext::AddUnion(RecordEntry&& e) {
-  union_index_.try_emplace(e.name, static_cast<uint32_t>(unions.size()));
+  if (e.name->union_index < 0) e.name->union_index = static_cast<int32_t>(unions.size());
   unions.push_back(std::move(e));
 }
 void ParseContext::AddEnum(EnumEntry&& e) {
-  enum_index_.try_emplace(e.name, static_cast<uint32_t>(enums.size()));
+  if (e.name->enum_index < 0) e.name->enum_index = static_cast<int32_t>(enums.size());
   enums.push_back(std::move(e));
 }
 void ParseContext::AddTypedef(TypedefEntry&& e) {
-  typedef_index_.try_emplace(e.name, static_cast<uint32_t>(typedefs.size()));
+  if (e.name->typedef_index < 0) e.name->typedef_index = static_cast<int32_t>(typedefs.size());
   typedefs.push_back(std::move(e));
 }
 
+Dims ParseContext::StoreDims(const std::vector<uint32_t>& dims) {
+  Dims d{static_cast<uint32_t>(dim_pool_.size()), static_cast<uint32_t>(dims.size())};
+  dim_pool_.insert(dim_pool_.end(), dims.begin(), dims.end());
+  return d;
+}
+
 void ParseContext::ClearLayoutCache() {
-  struct_cache_.clear();
-  union_cache_.clear();
-  in_progress_.clear();
+  for (Name& n : name_pool_) {
+    n.struct_cached = n.union_cached = false;
+    n.in_progress = 0;
+  }
   layout_depth_ = 0;
 }
 
-SizeAlign ParseContext::Layout(uint32_t type, Name* type_name, const std::vector<uint32_t>& dims) {
+SizeAlign ParseContext::Layout(uint32_t type, Name* type_name, std::span<const uint32_t> dims) {
   using namespace typecode;
   if (DimCount(type) != 0) {
     SizeAlign element = Layout(type & ~kDimMask, type_name, {});
@@ -307,7 +327,7 @@ SizeAlign ParseContext::LayoutBase(uint32_t type, Name* type_name) {
       const TypedefEntry* t = type_name ? FindTypedef(type_name) : nullptr;
       if (!t || layout_depth_ >= kMaxLayoutDepth) return {0, 0};
       ++layout_depth_;
-      SizeAlign r = Layout(t->type, t->type_name, t->dims);
+      SizeAlign r = Layout(t->type, t->type_name, DimsOf(t->dims));
       --layout_depth_;
       return r;
     }
@@ -315,31 +335,43 @@ SizeAlign ParseContext::LayoutBase(uint32_t type, Name* type_name) {
   }
 }
 
+namespace {
+void Remember(Name* name, bool is_union, SizeAlign r) {
+  if (is_union) {
+    name->union_cached = true;
+    name->union_size = r.size;
+    name->union_align = r.align;
+  } else {
+    name->struct_cached = true;
+    name->struct_size = r.size;
+    name->struct_align = r.align;
+  }
+}
+}  // namespace
+
 SizeAlign ParseContext::RecordSize(Name* name, bool is_union) {
-  auto& cache = is_union ? union_cache_ : struct_cache_;
-  auto it = cache.find(name);
-  if (it != cache.end()) return it->second;
+  if (is_union ? name->union_cached : name->struct_cached)
+    return is_union ? SizeAlign{name->union_size, name->union_align} : SizeAlign{name->struct_size, name->struct_align};
   const RecordEntry* entry = is_union ? FindUnion(name) : FindStruct(name);
   if (!entry || layout_depth_ >= kMaxLayoutDepth) return {0, 0};
   // A record that contains itself (through members or typedefs) counts as size 0 inside itself.
   const uint8_t flag = is_union ? 2 : 1;
-  uint8_t& busy = in_progress_[name];
-  if (busy & flag) return {0, 0};
-  busy |= flag;
+  if (name->in_progress & flag) return {0, 0};
+  name->in_progress |= flag;
   ++layout_depth_;
   SizeAlign r = LayoutMembers(*entry, is_union, nullptr);
   --layout_depth_;
-  in_progress_[name] &= static_cast<uint8_t>(~flag);
-  cache.emplace(name, r);
+  name->in_progress &= static_cast<uint8_t>(~flag);
+  Remember(name, is_union, r);
   return r;
 }
 
 void ParseContext::LayoutRecord(const RecordEntry& entry, bool is_union, StructInfo& out) {
   const uint8_t flag = is_union ? 2 : 1;
-  in_progress_[entry.name] |= flag;
+  entry.name->in_progress |= flag;
   SizeAlign r = LayoutMembers(entry, is_union, &out);
-  in_progress_[entry.name] &= static_cast<uint8_t>(~flag);
-  (is_union ? union_cache_ : struct_cache_).try_emplace(entry.name, r);
+  entry.name->in_progress &= static_cast<uint8_t>(~flag);
+  if (!(is_union ? entry.name->union_cached : entry.name->struct_cached)) Remember(entry.name, is_union, r);
 }
 
 SizeAlign ParseContext::LayoutMembers(const RecordEntry& entry, bool is_union, StructInfo* out) {
@@ -361,7 +393,8 @@ SizeAlign ParseContext::LayoutMembers(const RecordEntry& entry, bool is_union, S
   uint32_t triple_start = 0;
   for (size_t i = 0; i < entry.members.size(); ++i) {
     const Member& m = entry.members[i];
-    const SizeAlign sa = Layout(m.type, m.type_name, m.dims);
+    const std::span<const uint32_t> dims = DimsOf(m.dims);
+    const SizeAlign sa = Layout(m.type, m.type_name, dims);
     uint32_t member_align = sa.align;
     uint32_t member_offset = 0;
     if (is_union) {
@@ -386,7 +419,7 @@ SizeAlign ParseContext::LayoutMembers(const RecordEntry& entry, bool is_union, S
     f.type = m.type;
     if (m.type_name) f.type_name.assign(m.type_name->text);
     if (m.name) f.name.assign(m.name->text);
-    f.dims = m.dims;
+    f.dims.assign(dims.begin(), dims.end());
     f.size = sa.size;
     f.align = static_cast<uint8_t>(member_align);
     f.offset = member_offset;

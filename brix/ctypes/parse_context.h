@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "const_value.h"
@@ -22,8 +22,21 @@ namespace brix {
 struct Binding;
 struct Name {
   std::string_view text;
+  uint64_t hash = 0;
   Binding* symbol = nullptr;  // typedef, object or enumerator (kinds 3 to 5)
   Binding* tag = nullptr;     // structure, union or enum tag (kinds 0 to 2)
+  // The first working-table entry of this name in each table (-1: none).
+  int32_t struct_index = -1, union_index = -1, enum_index = -1, typedef_index = -1;
+  // Remembered layouts of the structure and union of this name.
+  bool struct_cached = false, union_cached = false;
+  uint8_t in_progress = 0;  // 1 structure, 2 union: being laid out
+  uint32_t struct_size = 0, struct_align = 0, union_size = 0, union_align = 0;
+};
+
+// Array dimensions kept in the context's shared list: `count` values from `offset`.
+struct Dims {
+  uint32_t offset = 0;
+  uint32_t count = 0;
 };
 
 enum SymbolKind : uint8_t { kStructTag = 0, kUnionTag = 1, kEnumTag = 2, kTypedefSymbol = 3, kObjectSymbol = 4, kEnumeratorSymbol = 5 };
@@ -66,7 +79,7 @@ struct Member {
   uint32_t type;
   Name* type_name;
   Name* name;
-  std::vector<uint32_t> dims;
+  Dims dims;
 };
 
 struct Enumerator {
@@ -93,7 +106,7 @@ struct TypedefEntry {
   Name* name;
   uint32_t type;
   Name* type_name;
-  std::vector<uint32_t> dims;
+  Dims dims;
 };
 
 // A token as the grammar received it (recorded only when ParseContext::trace is set).
@@ -178,7 +191,9 @@ class ParseContext {
 
   // --- layout over the working tables (Part of the type model's rules) ---
   const PlatformDescription& description() const { return description_; }
-  SizeAlign Layout(uint32_t type, Name* type_name, const std::vector<uint32_t>& dims);
+  SizeAlign Layout(uint32_t type, Name* type_name, std::span<const uint32_t> dims);
+  Dims StoreDims(const std::vector<uint32_t>& dims);
+  std::span<const uint32_t> DimsOf(Dims d) const { return {dim_pool_.data() + d.offset, d.count}; }
   // Lays out a structure or union of the working table into `out` (members, offsets, size, alignment,
   // var_arrays; pointer_count is left 0). A union prints its size-change lines here; sizes computed
   // for members and sizeof print nothing.
@@ -193,10 +208,10 @@ class ParseContext {
   PlatformDescription description_{};
   std::vector<std::string>* errors_ = nullptr;
 
-  struct NameHash {
-    size_t operator()(std::string_view s) const noexcept;
-  };
-  std::unordered_map<std::string_view, Name*, NameHash> names_;
+  // Interned names: open addressing over a power-of-two table.
+  std::vector<Name*> name_slots_;
+  size_t name_count_ = 0;
+  std::vector<uint32_t> dim_pool_;
   std::deque<Name> name_pool_;
   std::vector<std::unique_ptr<char[]>> text_blocks_;
   size_t text_left_ = 0;
@@ -213,9 +228,6 @@ class ParseContext {
   std::deque<std::vector<Enumerator>> enumerator_pool_;
   std::vector<std::vector<Enumerator>*> free_enumerators_;
 
-  std::unordered_map<Name*, uint32_t> struct_index_, union_index_, enum_index_, typedef_index_;
-  std::unordered_map<Name*, SizeAlign> struct_cache_, union_cache_;
-  std::unordered_map<Name*, uint8_t> in_progress_;
   int layout_depth_ = 0;
 };
 

@@ -1,0 +1,58 @@
+// Reads one preprocessed header the way the target information job does: both configuration
+// files, then one parse for the target and one for the PC side. Prints the record counts and the
+// time of each parse; exits non-zero when a configuration or a parse fails.
+//
+//   brix_parse_bench HEADER TARGET_CONFIG PC_CONFIG
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+#include "platform_config.h"
+#include "type_database.h"
+
+namespace {
+
+bool ReadConfig(const char* path, brix::PlatformDescription& d) {
+  std::FILE* f = std::fopen(path, "r");
+  if (!f) {
+    std::cerr << "Open file " << path << " failed." << std::endl;
+    return false;
+  }
+  brix::ResetPlatformConfig(d);
+  const int status = brix::ReadPlatformConfig(f, d);
+  std::fclose(f);
+  return status == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: " << argv[0] << " HEADER TARGET_CONFIG PC_CONFIG" << std::endl;
+    return 2;
+  }
+  brix::TypeDatabase target, pc;
+  pc.platform = brix::kPcPlatform;
+  brix::PlatformDescription td, pd;
+  if (!ReadConfig(argv[2], td) || !ReadConfig(argv[3], pd)) return 1;
+  target.SetDescription(td);
+  pc.SetDescription(pd);
+  std::FILE* header = std::fopen(argv[1], "r");
+  if (!header) {
+    std::cerr << "Open file " << argv[1] << " failed." << std::endl;
+    return 1;
+  }
+  for (brix::TypeDatabase* db : {&target, &pc}) {
+    std::rewind(header);
+    const auto start = std::chrono::steady_clock::now();
+    const int errors = db->ParseHeader(header);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (int i = 0; i < errors && i < 5; ++i) std::cerr << db->ErrorLine(static_cast<size_t>(i)) << std::endl;
+    if (errors) return 1;
+    std::printf("%s: %.3f s, %zu structures, %zu unions, %zu enums, %zu typedefs, %zu enumerators\n",
+                db == &target ? "target" : "pc", seconds, db->structs.size(), db->unions.size(), db->enums.size(),
+                db->typedefs.size(), db->enum_values.size());
+  }
+  std::fclose(header);
+  return 0;
+}

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The C declaration reader against gcc and clang on generated firmware-like headers of 10 and 50 MB:
+# wall time, MB/s and peak resident memory of the reader's two parses (target and PC, as the -c job
+# runs them) and of one -fsyntax-only pass of each compiler, with the ratios.
+set -euo pipefail
+out="$1"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="${BRIX_BUILD_DIR:-$root/build}"
+gen="$build/bench/brix_header_gen"
+bench="$build/bench/brix_parse_bench"
+for tool in "$gen" "$bench"; do
+  [ -x "$tool" ] || { echo "missing $tool (build first)"; exit 1; }
+done
+mkdir -p "$out"
+
+cat > "$out/target.cfg" <<'CFG'
+// ARM-like 32-bit handset
+CHAR_SIZE 1; SHORT_SIZE 2; INT_SIZE 4; LONG_SIZE 4; LLONG_SIZE 8; POINTER_SIZE 4;
+LLONG_ALIGN 8; DOUBLE_ALIGN 8; STRUCT_ALIGN 8; ENUM_DEFAULT_USE FALSE; ENDIAN LITTLE;
+CFG
+cat > "$out/pc.cfg" <<'CFG'
+// PC side
+LONG_SIZE 4; POINTER_SIZE 4; LLONG_ALIGN 8; DOUBLE_ALIGN 8; STRUCT_ALIGN 8; ENUM_DEFAULT_USE TRUE;
+CFG
+
+# One measured run: prints "seconds peak_kb".
+measure() {
+  local log="$out/time.log"
+  /usr/bin/time -f "%e %M" -o "$log" "$@" > "$out/last.out" 2> "$out/last.err" || {
+    echo "FAILED: $*"; head -5 "$out/last.err"; return 1; }
+  cat "$log"
+}
+
+printf "%-8s %-22s %8s %8s %10s %10s\n" size run seconds MB/s peak_MB bytes/byte
+for mb in 10 50; do
+  h="$out/fw_${mb}mb.h"
+  "$gen" "$mb" "$h" 1
+  # The compilers get the same text with the NVRAM blocks blanked (they are not C).
+  c="$out/fw_${mb}mb.i"
+  sed '/^BEGIN_NVRAM_DATA/,/^END_NVRAM_DATA/s/.*//' "$h" > "$c"
+  bytes=$(stat -c %s "$h")
+  declare -A secs mem
+  read -r secs[brix] mem[brix] < <(measure "$bench" "$h" "$out/target.cfg" "$out/pc.cfg")
+  read -r secs[gcc] mem[gcc] < <(measure gcc -fsyntax-only -w -x cpp-output "$c")
+  read -r secs[clang] mem[clang] < <(measure clang -fsyntax-only -w -x cpp-output "$c")
+  for run in brix gcc clang; do
+    label="$run"
+    [ "$run" = brix ] && label="brix (two parses)"
+    awk -v mb="$mb" -v label="$label" -v s="${secs[$run]}" -v kb="${mem[$run]}" -v bytes="$bytes" 'BEGIN {
+      printf "%-8s %-22s %8.2f %8.1f %10.1f %10.2f\n", mb "MB", label, s, (bytes / 1048576) / (s > 0 ? s : 0.01),
+             kb / 1024, kb * 1024 / bytes }'
+  done
+  awk -v b="${secs[brix]}" -v g="${secs[gcc]}" -v c="${secs[clang]}" -v bm="${mem[brix]}" -v cm="${mem[clang]}" 'BEGIN {
+    printf "ratios:  gcc time / brix time %.2f (goal >= 3), clang time / brix time %.2f (goal >= 1.5), brix memory / clang memory %.2f (goal < 1)\n",
+           g / b, c / b, bm / cm }'
+  eval "brix_secs_$mb=${secs[brix]}"
+done
+awk -v a="$brix_secs_10" -v b="$brix_secs_50" 'BEGIN { printf "growth:  50 MB run / 10 MB run %.2f (goal <= 5.5)\n", b / a }'
