@@ -50,11 +50,12 @@ std::string Lower(std::string s) {
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
-// A tag, or a typedef whose aliased type is a structure (not a pointer to one).
+// A tag, or a typedef whose aliased type is a structure (not a pointer to one or an array of them).
 bool IsStructure(const TypeDatabase& t, const std::string& name) {
   if (t.FindStruct(name)) return true;
   const FieldInfo* alias = t.FindTypedef(name);
-  return alias && typecode::Kind(alias->type) == typecode::kStruct && !typecode::IsPointer(alias->type);
+  return alias && typecode::Kind(alias->type) == typecode::kStruct && !typecode::IsPointer(alias->type) &&
+         !typecode::IsArray(alias->type);
 }
 
 // An enum by tag, or through one typedef whose type name is an enum tag.

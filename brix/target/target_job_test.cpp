@@ -350,6 +350,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"tst", kTstWithout("tst_index_trace_header_struct") +
                                  "typedef struct { int a; } *tst_index_trace_header_struct;\n"}},
                     "Error: struct \"tst_index_trace_header_struct\" is not defined.\n"},
+        FailureCase{"HeaderIsArrayTypedef",
+                    {{"tst", kTstWithout("tst_command_header_struct") +
+                                 "typedef struct { int a; } tst_command_header_struct[2];\n"}},
+                    "Error: struct \"tst_command_header_struct\" is not defined.\n"},
         FailureCase{"NoCommandEnum",
                     {{"tst_cmd", "typedef int tst_command_type;\n"}},
                     "Error: enum \"tst_command_type\" is not defined.\n"},
