@@ -199,10 +199,13 @@ TEST_F(DeviceTest, VSyncCallbacksReachTheRegisteredProcs) {
 TEST_F(DeviceTest, DumpZeroFillsTheBufferAndRereadsTheSoftwareVSyncRate) {
     hwc_composer_device_t* dev = open();
     property_set("debug.sf.sw_vsync_fps", "30");
+    property_set("debug.sf.line_ovl", "1");
+    EXPECT_FALSE(Manager::getInstance().lineOverlay());
     char buffer[64];
     memset(buffer, 'x', sizeof(buffer));
     dev->dump(dev, buffer, sizeof(buffer));
     for (char c : buffer) ASSERT_EQ(0, c);
+    EXPECT_TRUE(Manager::getInstance().lineOverlay());
     int value = 0;
     EXPECT_EQ(0, dev->query(dev, HWC_VSYNC_PERIOD, &value));
     EXPECT_EQ(33333333, value);

@@ -253,6 +253,24 @@ TEST_F(ManagerTest, ClearWithoutGLStatusInThatFrameLeavesTheFramebufferLayerAlon
     EXPECT_EQ(1u, videoLayerPosts().size());
 }
 
+TEST_F(ManagerTest, ClearStageCopiesThePendingImageBackAndQueuesOnlyTheMarker) {
+    auto m = makeManager(2);
+    LayerList list(1);
+    factory.media(list.layer(0), 9, factory.solidRgba(16, 16, kGreen), Rect(0, 0, 40, 40));
+    prepareFrame(*m, list);  // the node holds a dequeued buffer for this frame
+    m->trigger(true);
+    EXPECT_EQ(1u, quill::count("return buffer at clear stage"));
+    Manager::State s = m->state();
+    EXPECT_EQ((std::vector<int>{-1}), s.queued);
+    for (const auto& group : s.groups) EXPECT_TRUE(group.empty());
+
+    // The marker's flip deletes the node and gives its buffers back.
+    ASSERT_EQ(1, m->flip());
+    EXPECT_TRUE(m->state().nodes.empty());
+    EXPECT_EQ(0u, SimDriver::instance().registeredBufferCount());
+    EXPECT_EQ(0u, quill::count("", QUILL_LEVEL_ERROR));
+}
+
 TEST_F(ManagerTest, RemovalPassJudgesEachNodeAlone) {
     auto m = makeManager(2);
     LayerList both(2);
