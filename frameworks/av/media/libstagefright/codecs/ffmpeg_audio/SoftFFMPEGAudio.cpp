@@ -163,8 +163,9 @@ OMX_ERRORTYPE SoftFFMPEGAudio::internalSetParameter(OMX_INDEXTYPE index, const O
       auto *ffmpegParams = static_cast<const OMX_AUDIO_PARAM_FFMPEGTYPE *>(params);
       if (!sizeFits<OMX_AUDIO_PARAM_FFMPEGTYPE>(params)) return OMX_ErrorBadParameter;
       if (ffmpegParams->nPortIndex != 0) return OMX_ErrorUndefined;
-      // The stored values go into the decoder as ints; refuse what they cannot hold.
-      if (ffmpegParams->nChannels > INT32_MAX || ffmpegParams->nSamplingRate > INT32_MAX ||
+      // The stored values go into the decoder as ints; refuse what they cannot hold, and rates
+      // beyond any audio's (the output is converted to this rate: memory grows with it).
+      if (ffmpegParams->nChannels > INT32_MAX || ffmpegParams->nSamplingRate > kMaxSamplingRate ||
           ffmpegParams->nBitRate > INT32_MAX || ffmpegParams->nBlockAlign > INT32_MAX ||
           static_cast<int32_t>(ffmpegParams->eSampleFormat) < AV_SAMPLE_FMT_NONE ||
           static_cast<int32_t>(ffmpegParams->eSampleFormat) >= AV_SAMPLE_FMT_NB) {

@@ -36,6 +36,7 @@ class SoftFFMPEGAudio : public SimpleSoftOMXComponent {
 
  private:
   static constexpr int kSilenceBytes = 32000;
+  static constexpr OMX_U32 kMaxSamplingRate = 768000;
   static constexpr int kConversionBufferSize = 288000;
   // Samples per channel the conversion buffer holds (stereo, 2 bytes a sample).
   static constexpr int kConversionSamples = 144000 / 2;

@@ -5,6 +5,8 @@
 #include <media/openmax/OMX_AudioFFMPEG.h>
 #include <media/stagefright/MediaDefs.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -413,6 +415,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ErrorCase> &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
+// The factory is found in the library the way the platform's plugin finds it.
+
+TEST(SoftFFMPEGAudio, FactoryIsExportedUnderThePlatformsName) {
+  void *library = dlopen(SOFTAUDIODEC_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(nullptr, library) << dlerror();
+  auto factory = reinterpret_cast<omxhost::ComponentFactory>(
+      dlsym(library, "_Z22createSoftOMXComponentPKcPK16OMX_CALLBACKTYPEPvPP17OMX_COMPONENTTYPE"));
+  ASSERT_NE(nullptr, factory);
+  {
+    OmxAudioClient client(factory);
+    OMX_STATETYPE state = OMX_StateInvalid;
+    ASSERT_EQ(OMX_ErrorNone, client.handle()->GetState(client.handle(), &state));
+    EXPECT_EQ(OMX_StateLoaded, state);
+  }
+  dlclose(library);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Parameters
 
 struct RoleCase {
@@ -491,6 +511,12 @@ TEST_F(Parameters, StreamParametersBelongToTheInputPort) {
   params.nPortIndex = 0;
   params.eSampleFormat = 1000;
   EXPECT_EQ(OMX_ErrorBadParameter, set(OMX_IndexParamAudioFFMPEG, &params));
+  params.eSampleFormat = AV_SAMPLE_FMT_S16;
+  params.nSamplingRate = 2000000000;
+  EXPECT_EQ(OMX_ErrorBadParameter, set(OMX_IndexParamAudioFFMPEG, &params));
+  read.nPortIndex = 0;
+  ASSERT_EQ(OMX_ErrorNone, get(OMX_IndexParamAudioFFMPEG, &read));
+  EXPECT_EQ(22050u, read.nSamplingRate);  // a refused record changes nothing
 }
 
 TEST_F(Parameters, OtherIndicesAndShortRecordsAreRefused) {
