@@ -122,8 +122,9 @@ void NvramContext::LineDirective(const char* text, size_t length) {
   // The preprocessor's form "# N "file" flags" ends the name at its closing quotation mark; the
   // "#line N "file"" form keeps the rest of the line.
   bool line_form = line.compare(0, 5, "#line") == 0;
-  size_t close = line.find('"', quote + 1);
-  if (!line_form && close != std::string::npos) {
+  size_t close = quote + 1;
+  while (close < line.size() && line[close] != '"') close += line[close] == '\\' ? 2 : 1;
+  if (!line_form && close < line.size()) {
     source_file_ = line.substr(quote, close - quote + 1);
   } else {
     source_file_ = line.substr(quote);

@@ -377,12 +377,16 @@ TEST_F(NvramParserTest, EveryErrorGivesAPhysicalAndASourceLine) {
         "#line 7 \"C:\\fw\\x.h\"\n"             // 6
         "\n"                                    // 7 (source 7)
         "LID_BIT NVRAM_EF_Q_LID kal_uint8 * 1 {};\n"  // 8 (source 8)
+        "# 3 \"dir/\\\"odd\\\".h\" 1 3\n"    // 9: a quotation mark inside the name
+        "LID_BIT NVRAM_EF_R_LID kal_uint8 * 1 {};\n"  // 10 (source 3)
         "END_NVRAM_DATA\n");
   EXPECT_THAT(errors_,
               ElementsAre("4: Error: Version Number > 999\n",
                           "\"fw/nvram_def.h\": line 41: Error: Version Number > 999\n",
                           "8: NVramID: NVRAM_EF_Q_LID, is invalid or undefined\n",
-                          "\"C:\\fw\\x.h\": line 8: NVramID: NVRAM_EF_Q_LID, is invalid or undefined\n"));
+                          "\"C:\\fw\\x.h\": line 8: NVramID: NVRAM_EF_Q_LID, is invalid or undefined\n",
+                          "10: NVramID: NVRAM_EF_R_LID, is invalid or undefined\n",
+                          "\"dir/\\\"odd\\\".h\": line 3: NVramID: NVRAM_EF_R_LID, is invalid or undefined\n"));
 }
 
 struct SyntaxCase {
