@@ -3,6 +3,8 @@
 // time of each parse; exits non-zero when a configuration or a parse fails.
 //
 //   brix_parse_bench HEADER TARGET_CONFIG PC_CONFIG
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -49,8 +51,10 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (int i = 0; i < errors && i < 5; ++i) std::cerr << db->ErrorLine(static_cast<size_t>(i)) << std::endl;
     if (errors) return 1;
-    std::printf("%s: %.3f s, %zu structures, %zu unions, %zu enums, %zu typedefs, %zu enumerators\n",
-                db == &target ? "target" : "pc", seconds, db->structs.size(), db->unions.size(), db->enums.size(),
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%s: %.3f s, peak %ld MB so far, %zu structures, %zu unions, %zu enums, %zu typedefs, %zu enumerators\n",
+                db == &target ? "target" : "pc", seconds, usage.ru_maxrss / 1024, db->structs.size(), db->unions.size(), db->enums.size(),
                 db->typedefs.size(), db->enum_values.size());
   }
   std::fclose(header);

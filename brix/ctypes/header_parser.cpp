@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -21,21 +22,26 @@ namespace {
 // The whole file, followed by the two zero bytes that end a scanner buffer. Scanning it in place
 // keeps a token of any length (a 10 MB identifier) linear: a streamed buffer rescans a long token
 // after every refill.
-bool ReadWhole(std::FILE* file, std::vector<char>& data) {
+bool ReadWhole(std::FILE* file, std::unique_ptr<char[]>& data, size_t& size) {
   struct stat st {};
   size_t capacity = 1 << 16;
   if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) capacity = static_cast<size_t>(st.st_size) + 1;
-  data.resize(capacity);
+  data.reset(new char[capacity + 2]);
   size_t used = 0;
   for (;;) {
-    if (used == data.size()) data.resize(data.size() * 2);
-    const size_t n = std::fread(data.data() + used, 1, data.size() - used, file);
+    if (used == capacity) {
+      std::unique_ptr<char[]> bigger(new char[capacity * 2 + 2]);
+      std::memcpy(bigger.get(), data.get(), used);
+      data = std::move(bigger);
+      capacity *= 2;
+    }
+    const size_t n = std::fread(data.get() + used, 1, capacity - used, file);
     used += n;
     if (n == 0) break;
   }
   if (std::ferror(file)) return false;
-  data.resize(used + 2);
   data[used] = data[used + 1] = 0;
+  size = used + 2;
   return true;
 }
 
@@ -94,13 +100,10 @@ void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
     for (const RecordEntry& entry : is_union ? ctx.unions : ctx.structs) {
       const Member& first = entry.members.front();
       if (!CheckReference(ctx, first.type, first.type_name, db.errors)) continue;
-      // The first record of a name wins, as in TypeDatabase::AddStruct; the record is moved in.
+      // The first record of a name wins, as in TypeDatabase::AddStruct; it is laid out in place.
       auto& stored = is_union ? db.unions : db.structs;
-      std::string name(entry.name->text);
-      if (stored.count(name)) continue;
-      StructInfo info;
-      ctx.LayoutRecord(entry, is_union != 0, info);
-      stored.try_emplace(std::move(name), std::move(info));
+      auto [it, inserted] = stored.try_emplace(std::string(entry.name->text));
+      if (inserted) ctx.LayoutRecord(entry, is_union != 0, it->second);
     }
   }
   for (const EnumEntry& entry : ctx.enums) {
@@ -144,13 +147,14 @@ int RunDeclarationParser(ParseContext& ctx, std::FILE* file) {
     ctx.Report("Insufficient Memory.");
     return 1;
   }
-  std::vector<char> data;
-  if (!ReadWhole(file, data)) {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  if (!ReadWhole(file, data, size)) {
     ctx.Report("Input failure.");
     cdecl_yylex_destroy(scanner);
     return 1;
   }
-  cdecl_yy_scan_buffer(data.data(), data.size(), scanner);
+  cdecl_yy_scan_buffer(data.get(), size, scanner);
   const int result = cdecl_yyparse(scanner, &ctx);
   cdecl_yylex_destroy(scanner);
   return result == 0 ? 0 : 1;
