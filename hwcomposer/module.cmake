@@ -9,6 +9,13 @@ add_library(hwc_module OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/HWComposer.cpp)
 target_include_directories(hwc_module PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(hwc_module PUBLIC hwc_overlay)
+# Template statics (the singletons) as plain weak symbols rather than process-unique ones, which
+# would make the loader keep the module mapped after dlclose and skip its unload cleanup.
+# The overlay objects linked into the module need the same (they instantiate a singleton too).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(hwc_module PRIVATE -fno-gnu-unique)
+  target_compile_options(hwc_overlay PRIVATE -fno-gnu-unique)
+endif()
 set(HWC_MODULE_AUTHOR "KR4410 display team" CACHE STRING "Author named in the composer's module record")
 target_compile_definitions(hwc_module PRIVATE HWC_MODULE_AUTHOR="${HWC_MODULE_AUTHOR}")
 

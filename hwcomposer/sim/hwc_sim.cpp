@@ -307,5 +307,7 @@ int main(int argc, char** argv) {
     device->close(device);
     printf("module threads after close: %d\n", moduleThreadCount());
     dlclose(library);
+    printf("driver descriptors open after unload: %d, overlay buffers registered: %zu\n",
+           zelfb::SimDriver::instance().openDescriptorCount(), zelfb::SimDriver::instance().registeredBufferCount());
     return status;
 }

@@ -54,6 +54,10 @@ TEST_P(SimulatorTest, ComposedScreenMatchesTheLastFrame) {
     EXPECT_NE(std::string::npos, run.output.find("frames with a media or camera layer on OpenGL: 0\n")) << run.output;
     // Every thread of the module is gone once the device is closed.
     EXPECT_NE(std::string::npos, run.output.find("module threads after close: 0\n")) << run.output;
+    // Unloading the library gives the driver back every descriptor and buffer.
+    EXPECT_NE(std::string::npos,
+              run.output.find("driver descriptors open after unload: 0, overlay buffers registered: 0\n"))
+        << run.output;
 
     std::vector<uint32_t> actual;
     uint32_t w = 0, h = 0;
