@@ -29,7 +29,7 @@ namespace {
 
 const char* const kUsage =
     "usage: hwc-sim [--frames N] [--png FILE] [--format i420|yv12] [--rotate] [--stereo]\n"
-    "               [--sw-vsync] [--overlays N] [--module PATH]\n";
+    "               [--sw-vsync] [--overlays N] [--module PATH] [--keep-open]\n";
 
 struct Options {
     int frames = 300;
@@ -37,6 +37,7 @@ struct Options {
     std::string module;
     int overlays = 4;
     bool swVSync = false;
+    bool keepOpen = false;  // unload the library with the device still open
     hwcsim::ScenarioOptions scene;
 };
 
@@ -123,6 +124,8 @@ int parseArgs(int argc, char** argv, Options* o) {
             o->scene.stereo = true;
         } else if (a == "--sw-vsync") {
             o->swVSync = true;
+        } else if (a == "--keep-open") {
+            o->keepOpen = true;
         } else if (a == "--help" || a == "-h") {
             fputs(kUsage, stdout);
             exit(0);
@@ -304,9 +307,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    device->close(device);
-    printf("module threads after close: %d\n", moduleThreadCount());
+    if (!o.keepOpen) {
+        device->close(device);
+        printf("module threads after close: %d\n", moduleThreadCount());
+    }
     dlclose(library);
+    printf("module threads after unload: %d\n", moduleThreadCount());
     printf("driver descriptors open after unload: %d, overlay buffers registered: %zu\n",
            zelfb::SimDriver::instance().openDescriptorCount(), zelfb::SimDriver::instance().registeredBufferCount());
     return status;

@@ -85,6 +85,16 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SimulatorTest,
                                            SceneCase{"software_vsync", "--sw-vsync", options(0x100, false)}),
                          [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
 
+TEST(SimulatorUnload, UnloadingWithTheDeviceOpenStopsEveryThreadAndFreesEverything) {
+    SimRun run = runSim("--frames 30 --keep-open");
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("after close")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("module threads after unload: 0\n")) << run.output;
+    EXPECT_NE(std::string::npos,
+              run.output.find("driver descriptors open after unload: 0, overlay buffers registered: 0\n"))
+        << run.output;
+}
+
 TEST(SimulatorCommandLine, BadArgumentsAndAMissingModuleFailClearly) {
     struct Case {
         const char* args;
