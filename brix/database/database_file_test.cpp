@@ -169,6 +169,28 @@ TEST(DatabaseFileTest, EveryTruncationFailsCleanly) {
   }
 }
 
+TEST(DatabaseFileTest, EveryDamagedByteIsHandled) {
+  // Each byte in turn replaced by values that make counts huge, lengths zero or tags wrong: the read
+  // either fails or yields a database that survives its own round trip.
+  const std::string good = Bytes(testing::SampleDatabase());
+  size_t failures = 0;
+  for (size_t i = 0; i < good.size(); ++i) {
+    for (uint8_t value : {0x00, 0x01, 0x7F, 0xFF}) {
+      std::string bad = good;
+      bad[i] = static_cast<char>(value);
+      if (bad == good) continue;
+      Database back;
+      if (!Read(bad, back)) {
+        ++failures;
+        continue;
+      }
+      Database again;
+      EXPECT_TRUE(Read(Bytes(back), again) && again == back) << "byte " << i << " value " << int{value};
+    }
+  }
+  EXPECT_GT(failures, good.size());
+}
+
 TEST(DatabaseFileTest, HugeCountsAndUnterminatedStringsFail) {
   const std::string good = Bytes(testing::SampleDatabase());
   // The first structure count of the target block: 12 + 86 + three names (4+6, 4+1, 4+6) + platform.

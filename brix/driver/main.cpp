@@ -1,4 +1,5 @@
 // brix: one job per run, chosen by the first argument.
+#include <exception>
 #include <iostream>
 
 #include "driver.h"
@@ -8,7 +9,13 @@ int main(int argc, char** argv) {
     std::cerr << "Fatal Error: MFC initialization failed" << std::endl;
     return 1;
   }
-  const int status = brix::Dispatch(argc, argv);
-  std::cout.flush();
-  return status;
+  try {
+    const int status = brix::Dispatch(argc, argv);
+    std::cout.flush();
+    return status;
+  } catch (const std::exception& e) {
+    // Jobs report by result codes; this only keeps an unforeseen failure (out of memory) from aborting.
+    std::cerr << "Error: " << e.what() << std::endl;
+    return 1;
+  }
 }
