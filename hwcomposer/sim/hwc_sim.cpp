@@ -292,6 +292,7 @@ int main(int argc, char** argv) {
         if (after != times.begin()) flips.push_back(r.timeNs - *(after - 1));
     }
     printf("frames: %d\n", o.frames);
+    printf("vsync callbacks: %zu\n", times.size());
     printf("overlay flips: %d\n", zelfb::SimDriver::instance().triggerCount());
     printf("frames with a media or camera layer on OpenGL: %d\n", framesOnGL);
     printf("vsync interval: median %.3f ms, p99 %.3f ms\n", percentileMs(intervals, 0.5), percentileMs(intervals, 0.99));
