@@ -345,6 +345,18 @@ TEST_F(ManagerTest, WithoutAFramebufferEveryLayerStaysOnGL) {
     EXPECT_TRUE(m.state().nodes.empty());
 }
 
+TEST_F(ManagerTest, ImplausibleOverlayCountIsTreatedAsUnknown) {
+    for (int count : {65, 100000}) {
+        quill::clear();
+        auto m = makeManager(count);
+        EXPECT_EQ(-22, m->checkSatus()) << count;
+        EXPECT_EQ(1u, quill::count("ZELFB_GET_OVERLAY_LAYER_COUNT failed")) << count;
+        LayerList list(1);
+        factory.media(list.layer(0), 3, factory.solidRgba(16, 16, kRed), Rect(0, 0, 16, 16));
+        EXPECT_EQ(1, prepareFrame(*m, list)) << count;
+    }
+}
+
 TEST_F(ManagerTest, FlipPostsTheCopiedImageAndTheDriverShowsIt) {
     auto m = makeManager(2);
     LayerList list(1);
