@@ -59,6 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"TooManyDimensions", "typedef int T[1][1][1][1][1][1][1][1][1][1][1][1][1][1][1][1];",
                     "Too many array dimensions."}));
 
+TEST(HostileInput, NulBytesBetweenAndAfterTokens) {
+  const std::string text("typedef int\1\0\0\0\xff\xff T; struct S { int a\0; };\0", 44);
+  auto p = ParseText(text);
+  EXPECT_GE(p.count, 1);
+  EXPECT_TRUE(AllLinesWellFormed(p.db.errors));
+}
+
 TEST(HostileInput, HugeIdentifier) {
   const std::string name(10 * 1024 * 1024, 'a');
   auto ok = ParseText("struct S { int " + name + "; };");
