@@ -37,7 +37,7 @@ FieldInfo Member(uint32_t type, const std::string& name, std::vector<uint32_t> d
 //                        unsigned int word; unsigned char raw[2][4];
 //                        unsigned char blob[64]; };                                 size 96
 //   typedef struct item_struct item_t;
-//   enum nvram_lid { NVRAM_EF_A_LID = 1, NVRAM_EF_B_LID = 2, A = 3, B = 4 };
+//   enum nvram_lid { NV_A_LID = 1, NV_B_LID = 2, A = 3, B = 4 };
 class NvramParserTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,7 +79,7 @@ class NvramParserTest : public ::testing::Test {
 
     EnumInfo lids;
     lids.name = "nvram_lid";
-    lids.enumerators = {{"NVRAM_EF_A_LID", 1}, {"NVRAM_EF_B_LID", 2}, {"A", 3}, {"B", 4}};
+    lids.enumerators = {{"NV_A_LID", 1}, {"NV_B_LID", 2}, {"A", 3}, {"B", 4}};
     t.LayoutEnum(lids);
     t.AddEnum(lids);
   }
@@ -136,14 +136,14 @@ TEST_F(NvramParserTest, HeaderWithoutBlocksGivesNothing) {
 }
 
 TEST_F(NvramParserTest, DeclarationsWithoutFieldsStoreTheirHeaderAndCount) {
-  ASSERT_EQ(Parse(Block("LID_BIT MULTIPLE_LID 7 NVRAM_EF_A_LID item_t * 2 { };\n"
-                        "LID_BIT NVRAM_EF_B_LID kal_uint8 * 0x10 {};\n"
-                        "LID_BIT 3 NVRAM_EF_B_LID item_struct * 9 {};")),
+  ASSERT_EQ(Parse(Block("LID_BIT MULTIPLE_LID 7 NV_A_LID item_t * 2 { };\n"
+                        "LID_BIT NV_B_LID kal_uint8 * 0x10 {};\n"
+                        "LID_BIT 3 NV_B_LID item_struct * 9 {};")),
             0);
   EXPECT_THAT(errors_, IsEmpty());
-  const NvramRecord* a = Item("NVRAM_EF_A_LID");
+  const NvramRecord* a = Item("NV_A_LID");
   ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a->lid_name, "NVRAM_EF_A_LID");
+  EXPECT_EQ(a->lid_name, "NV_A_LID");
   EXPECT_EQ(a->lid_value, 1u);
   EXPECT_EQ(a->record_count, 2u);
   EXPECT_EQ(a->version, 7);
@@ -151,8 +151,8 @@ TEST_F(NvramParserTest, DeclarationsWithoutFieldsStoreTheirHeaderAndCount) {
   EXPECT_EQ(a->has_structure, 1);
   EXPECT_EQ(a->type_name, "item_t");
   EXPECT_THAT(a->fields, IsEmpty());
-  // The second declaration of NVRAM_EF_B_LID does not replace the first.
-  const NvramRecord* b = Item("NVRAM_EF_B_LID");
+  // The second declaration of NV_B_LID does not replace the first.
+  const NvramRecord* b = Item("NV_B_LID");
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->type_name, "kal_uint8");
   EXPECT_EQ(b->has_structure, 0);
@@ -162,7 +162,7 @@ TEST_F(NvramParserTest, DeclarationsWithoutFieldsStoreTheirHeaderAndCount) {
 }
 
 TEST_F(NvramParserTest, FieldsAreKeyedByByteOffsetWithPositionsAndValueTexts) {
-  ASSERT_EQ(Parse(Block("LID_BIT NVRAM_EF_A_LID item_t * 1 {\n"
+  ASSERT_EQ(Parse(Block("LID_BIT NV_A_LID item_t * 1 {\n"
                         "  arr[2].mode { on : 1 \"switch\" { 0 : \"off\"; 1 : \"on\"; };\n"
                         "                level : 3 { };\n"
                         "                kind : 2 { 3 : \"max\"; }; };\n"
@@ -171,7 +171,7 @@ TEST_F(NvramParserTest, FieldsAreKeyedByByteOffsetWithPositionsAndValueTexts) {
                         "};")),
             0)
       << ::testing::PrintToString(errors_);
-  const NvramRecord* a = Item("NVRAM_EF_A_LID");
+  const NvramRecord* a = Item("NV_A_LID");
   ASSERT_NE(a, nullptr);
   // x at 0, arr at 2 (elements of 4 bytes, mode at +2), u at 16, word at 20, raw at 24 (rows of 4).
   std::vector<uint32_t> offsets;
@@ -202,8 +202,8 @@ class NvramVersionTest : public NvramParserTest, public ::testing::WithParamInte
 
 TEST_P(NvramVersionTest, HeaderVersion) {
   const VersionCase& c = GetParam();
-  Parse(Block(c.header + " NVRAM_EF_A_LID item_t * 1 {};"));
-  const NvramRecord* a = Item("NVRAM_EF_A_LID");
+  Parse(Block(c.header + " NV_A_LID item_t * 1 {};"));
+  const NvramRecord* a = Item("NV_A_LID");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->version, c.version);
   if (c.error) {
@@ -233,9 +233,9 @@ class NvramCountTest : public NvramParserTest, public ::testing::WithParamInterf
 
 TEST_P(NvramCountTest, RecordCountExpression) {
   const CountCase& c = GetParam();
-  Parse(Block("LID_BIT NVRAM_EF_A_LID kal_uint8 * " + c.expression + " {};"));
+  Parse(Block("LID_BIT NV_A_LID kal_uint8 * " + c.expression + " {};"));
   EXPECT_EQ(Messages(), c.messages);
-  const NvramRecord* a = Item("NVRAM_EF_A_LID");
+  const NvramRecord* a = Item("NV_A_LID");
   ASSERT_NE(a, nullptr);  // a bad count is reported, the declaration still stored
   EXPECT_EQ(a->record_count, c.count);
 }
@@ -255,16 +255,16 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"MISSING+1", 1, {"[NVram] ID: MISSING, is invalid or undefined\n"}}));
 
 TEST_F(NvramParserTest, BadCountWithFieldsHasItsOwnMessage) {
-  Parse(Block("LID_BIT NVRAM_EF_A_LID item_t * 3-3 { x { a : 1 { }; }; };"));
+  Parse(Block("LID_BIT NV_A_LID item_t * 3-3 { x { a : 1 { }; }; };"));
   EXPECT_THAT(Messages(), ElementsAre("Error Nvram record/byte number\n"));
-  EXPECT_NE(Item("NVRAM_EF_A_LID"), nullptr);
+  EXPECT_NE(Item("NV_A_LID"), nullptr);
 }
 
 TEST_F(NvramParserTest, UnknownLidIsReportedButStored) {
-  Parse(Block("LID_BIT NVRAM_EF_Z_LID item_t * 1 {};"));
-  EXPECT_THAT(Messages(), ElementsAre("NVramID: NVRAM_EF_Z_LID, is invalid or undefined\n"));
-  ASSERT_NE(Item("NVRAM_EF_Z_LID"), nullptr);
-  EXPECT_EQ(Item("NVRAM_EF_Z_LID")->lid_value, 0u);
+  Parse(Block("LID_BIT NV_Z_LID item_t * 1 {};"));
+  EXPECT_THAT(Messages(), ElementsAre("NVramID: NV_Z_LID, is invalid or undefined\n"));
+  ASSERT_NE(Item("NV_Z_LID"), nullptr);
+  EXPECT_EQ(Item("NV_Z_LID")->lid_value, 0u);
 }
 
 struct BitCase {
@@ -277,9 +277,9 @@ class NvramBitTest : public NvramParserTest, public ::testing::WithParamInterfac
 
 TEST_P(NvramBitTest, BitDefinitions) {
   const BitCase& c = GetParam();
-  Parse(Block("LID_BIT NVRAM_EF_A_LID item_t * 1 { x { " + c.bits + " }; };"));
+  Parse(Block("LID_BIT NV_A_LID item_t * 1 { x { " + c.bits + " }; };"));
   EXPECT_EQ(Messages(), c.messages);
-  const NvramRecord* a = Item("NVRAM_EF_A_LID");
+  const NvramRecord* a = Item("NV_A_LID");
   ASSERT_NE(a, nullptr);
   std::vector<uint8_t> positions;
   for (const NvramBitDef& bit : a->fields.at(0)) positions.push_back(bit.position);
@@ -295,13 +295,13 @@ INSTANTIATE_TEST_SUITE_P(
         BitCase{"p : 1 { }; m : 33 { }; n : 7 { };", {"bit value is over flow at m:33\n"}, {0, 1}}));
 
 TEST_F(NvramParserTest, TotalWidthBeyondTheMemberRejectsTheRecord) {
-  Parse(Block("LID_BIT NVRAM_EF_A_LID item_t * 1 { x { a : 5 { }; b : 4 { }; }; };\n"
-              "LID_BIT NVRAM_EF_B_LID item_t * 1 { raw[1] { a : 32 { }; }; word { b : 32 { }; }; };"));
+  Parse(Block("LID_BIT NV_A_LID item_t * 1 { x { a : 5 { }; b : 4 { }; }; };\n"
+              "LID_BIT NV_B_LID item_t * 1 { raw[1] { a : 32 { }; }; word { b : 32 { }; }; };"));
   EXPECT_THAT(Messages(), ElementsAre("x 's total bit number is over flow in item_t\n"));
-  EXPECT_EQ(Item("NVRAM_EF_A_LID"), nullptr);
+  EXPECT_EQ(Item("NV_A_LID"), nullptr);
   // raw[1] is a row of four bytes: 32 bits fit.
-  ASSERT_NE(Item("NVRAM_EF_B_LID"), nullptr);
-  EXPECT_EQ(Item("NVRAM_EF_B_LID")->fields.size(), 2u);
+  ASSERT_NE(Item("NV_B_LID"), nullptr);
+  EXPECT_EQ(Item("NV_B_LID")->fields.size(), 2u);
 }
 
 TEST_F(NvramParserTest, BitPositionsBeyondOneByteRejectTheRecord) {
@@ -309,12 +309,12 @@ TEST_F(NvramParserTest, BitPositionsBeyondOneByteRejectTheRecord) {
   // ninth would start at bit 256.
   std::string bits;
   for (int i = 0; i < 8; ++i) bits += "b" + std::to_string(i) + " : 32 { }; ";
-  Parse(Block("LID_BIT NVRAM_EF_A_LID item_t * 1 { blob { " + bits + "last : 1 { }; }; };\n"
-              "LID_BIT NVRAM_EF_B_LID item_t * 1 { blob { " + bits + "}; };"));
+  Parse(Block("LID_BIT NV_A_LID item_t * 1 { blob { " + bits + "last : 1 { }; }; };\n"
+              "LID_BIT NV_B_LID item_t * 1 { blob { " + bits + "}; };"));
   EXPECT_THAT(Messages(), ElementsAre("blob 's total bit number is over flow in item_t\n"));
-  EXPECT_EQ(Item("NVRAM_EF_A_LID"), nullptr);
-  ASSERT_NE(Item("NVRAM_EF_B_LID"), nullptr);
-  EXPECT_EQ(Item("NVRAM_EF_B_LID")->fields.at(32).back().position, 224);
+  EXPECT_EQ(Item("NV_A_LID"), nullptr);
+  ASSERT_NE(Item("NV_B_LID"), nullptr);
+  EXPECT_EQ(Item("NV_B_LID")->fields.at(32).back().position, 224);
 }
 
 TEST_F(NvramParserTest, PathsThatNameNoMemberRejectTheRecord) {
@@ -322,26 +322,26 @@ TEST_F(NvramParserTest, PathsThatNameNoMemberRejectTheRecord) {
     SCOPED_TRACE(path);
     errors_.clear();
     db_.module_table.nvram_items.clear();
-    Parse(Block(std::string("LID_BIT NVRAM_EF_A_LID item_t * 1 { ") + path + " { a : 1 { }; }; };"));
+    Parse(Block(std::string("LID_BIT NV_A_LID item_t * 1 { ") + path + " { a : 1 { }; }; };"));
     EXPECT_THAT(Messages(), ElementsAre(std::string(path) + " is an invalid field name in item_t\n"));
-    EXPECT_EQ(Item("NVRAM_EF_A_LID"), nullptr);
+    EXPECT_EQ(Item("NV_A_LID"), nullptr);
   }
 }
 
 TEST_F(NvramParserTest, TypeMustBeAStructureWhenFieldsAreGiven) {
-  Parse(Block("LID_BIT NVRAM_EF_A_LID kal_uint8 * 1 { x { a : 1 { }; }; };\n"
-              "LID_BIT NVRAM_EF_B_LID pick_union * 1 {};\n"
-              "LID_BIT NVRAM_EF_A_LID kal_uint8 * 1 {};"));
+  Parse(Block("LID_BIT NV_A_LID kal_uint8 * 1 { x { a : 1 { }; }; };\n"
+              "LID_BIT NV_B_LID pick_union * 1 {};\n"
+              "LID_BIT NV_A_LID kal_uint8 * 1 {};"));
   EXPECT_THAT(Messages(),
-              ElementsAre("NVramID: NVRAM_EF_A_LID, type \"kal_uint8\" is invalid or undefined\n",
-                          "NVramID: NVRAM_EF_B_LID, type \"pick_union\" is invalid or undefined..\n"));
-  ASSERT_NE(Item("NVRAM_EF_A_LID"), nullptr);
-  EXPECT_EQ(Item("NVRAM_EF_A_LID")->has_structure, 0);
-  EXPECT_EQ(Item("NVRAM_EF_B_LID"), nullptr);
+              ElementsAre("NVramID: NV_A_LID, type \"kal_uint8\" is invalid or undefined\n",
+                          "NVramID: NV_B_LID, type \"pick_union\" is invalid or undefined..\n"));
+  ASSERT_NE(Item("NV_A_LID"), nullptr);
+  EXPECT_EQ(Item("NV_A_LID")->has_structure, 0);
+  EXPECT_EQ(Item("NV_B_LID"), nullptr);
 }
 
 TEST_F(NvramParserTest, DescriptionsBecomeMemberNotes) {
-  Parse(Block("LID_BIT NVRAM_EF_A_LID item_t * 1 {\n"
+  Parse(Block("LID_BIT NV_A_LID item_t * 1 {\n"
               "  word : \"the word\";\n"
               "  arr[1].mode : \"operating mode\" { };\n"
               "  u.b : \"low byte\" { a : 1 { }; };\n"
@@ -352,18 +352,18 @@ TEST_F(NvramParserTest, DescriptionsBecomeMemberNotes) {
   EXPECT_EQ(TargetMember("inner_struct", "mode").note, "operating mode");
   EXPECT_EQ(TargetMember("pick_union", "b").note, "low byte");
   EXPECT_EQ(TargetMember("item_struct", "x").note, "dropped bits");
-  const NvramRecord* a = Item("NVRAM_EF_A_LID");
+  const NvramRecord* a = Item("NV_A_LID");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->fields.size(), 1u);  // only u.b carried bit definitions
   EXPECT_TRUE(a->fields.count(16));
 }
 
 TEST_F(NvramParserTest, DescriptionsApplyEvenWhenTheFieldCheckFails) {
-  Parse(Block("LID_BIT NVRAM_EF_A_LID item_t * 1 { word : \"kept\"; bad { a : 1 { }; }; nope : \"x\"; "
+  Parse(Block("LID_BIT NV_A_LID item_t * 1 { word : \"kept\"; bad { a : 1 { }; }; nope : \"x\"; "
               "x : \"not reached\"; };"));
   EXPECT_THAT(Messages(), ElementsAre("bad is an invalid field name in item_t\n",
                                       "nope is an invalid field name in item_t\n"));
-  EXPECT_EQ(Item("NVRAM_EF_A_LID"), nullptr);
+  EXPECT_EQ(Item("NV_A_LID"), nullptr);
   EXPECT_EQ(TargetMember("item_struct", "word").note, "kept");
   EXPECT_EQ(TargetMember("item_struct", "x").note, "");
 }
@@ -372,21 +372,21 @@ TEST_F(NvramParserTest, EveryErrorGivesAPhysicalAndASourceLine) {
   Parse("int a;\n"                              // 1
         "# 40 \"fw/nvram_def.h\" 2\n"          // 2
         "BEGIN_NVRAM_DATA\n"                    // 3 (source 40)
-        "LID_BIT 1000 NVRAM_EF_A_LID\n"         // 4 (source 41)
+        "LID_BIT 1000 NV_A_LID\n"         // 4 (source 41)
         "  kal_uint8 * 1 {};\n"                 // 5
         "#line 7 \"C:\\fw\\x.h\"\n"             // 6
         "\n"                                    // 7 (source 7)
-        "LID_BIT NVRAM_EF_Q_LID kal_uint8 * 1 {};\n"  // 8 (source 8)
+        "LID_BIT NV_Q_LID kal_uint8 * 1 {};\n"  // 8 (source 8)
         "# 3 \"dir/\\\"odd\\\".h\" 1 3\n"    // 9: a quotation mark inside the name
-        "LID_BIT NVRAM_EF_R_LID kal_uint8 * 1 {};\n"  // 10 (source 3)
+        "LID_BIT NV_R_LID kal_uint8 * 1 {};\n"  // 10 (source 3)
         "END_NVRAM_DATA\n");
   EXPECT_THAT(errors_,
               ElementsAre("4: Error: Version Number > 999\n",
                           "\"fw/nvram_def.h\": line 41: Error: Version Number > 999\n",
-                          "8: NVramID: NVRAM_EF_Q_LID, is invalid or undefined\n",
-                          "\"C:\\fw\\x.h\": line 8: NVramID: NVRAM_EF_Q_LID, is invalid or undefined\n",
-                          "10: NVramID: NVRAM_EF_R_LID, is invalid or undefined\n",
-                          "\"dir/\\\"odd\\\".h\": line 3: NVramID: NVRAM_EF_R_LID, is invalid or undefined\n"));
+                          "8: NVramID: NV_Q_LID, is invalid or undefined\n",
+                          "\"C:\\fw\\x.h\": line 8: NVramID: NV_Q_LID, is invalid or undefined\n",
+                          "10: NVramID: NV_R_LID, is invalid or undefined\n",
+                          "\"dir/\\\"odd\\\".h\": line 3: NVramID: NV_R_LID, is invalid or undefined\n"));
 }
 
 struct SyntaxCase {
@@ -399,26 +399,26 @@ class NvramSyntaxTest : public NvramParserTest, public ::testing::WithParamInter
 
 TEST_P(NvramSyntaxTest, EndsTheParseWithOneReport) {
   const SyntaxCase& c = GetParam();
-  EXPECT_NE(Parse(Block(c.body + "\nLID_BIT NVRAM_EF_B_LID kal_uint8 * 1 {};")), 0);
+  EXPECT_NE(Parse(Block(c.body + "\nLID_BIT NV_B_LID kal_uint8 * 1 {};")), 0);
   EXPECT_THAT(Messages(), ElementsAre(c.message));
-  EXPECT_EQ(Item("NVRAM_EF_B_LID"), nullptr);  // nothing after the error is read
+  EXPECT_EQ(Item("NV_B_LID"), nullptr);  // nothing after the error is read
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, NvramSyntaxTest,
     ::testing::Values(
-        SyntaxCase{"Description", "LID_DESCRIPTION NVRAM_EF_A_LID \"x\";", "syntax error"},
-        SyntaxCase{"DescriptionElem", "LID_BIT NVRAM_EF_A_LID item_t * 1 { LID_DESCRIPTION_ELEM; };",
+        SyntaxCase{"Description", "LID_DESCRIPTION NV_A_LID \"x\";", "syntax error"},
+        SyntaxCase{"DescriptionElem", "LID_BIT NV_A_LID item_t * 1 { LID_DESCRIPTION_ELEM; };",
                    "syntax error"},
-        SyntaxCase{"KeywordPrefix", "LID_BITX NVRAM_EF_A_LID kal_uint8 * 1 {};", "syntax error"},
-        SyntaxCase{"LowerCaseKeyword", "lid_bit NVRAM_EF_A_LID kal_uint8 * 1 {};", "syntax error"},
+        SyntaxCase{"KeywordPrefix", "LID_BITX NV_A_LID kal_uint8 * 1 {};", "syntax error"},
+        SyntaxCase{"LowerCaseKeyword", "lid_bit NV_A_LID kal_uint8 * 1 {};", "syntax error"},
         SyntaxCase{"Underscore", "LID_BIT _LID kal_uint8 * 1 {};", "syntax error"},
-        SyntaxCase{"UnaryMinus", "LID_BIT NVRAM_EF_A_LID kal_uint8 * -1 {};", "syntax error"},
-        SyntaxCase{"EmptyBitBraces", "LID_BIT NVRAM_EF_A_LID item_t * 1 { x { }; };", "syntax error"},
-        SyntaxCase{"MissingSemicolon", "LID_BIT NVRAM_EF_A_LID kal_uint8 * 1 {}", "syntax error"},
-        SyntaxCase{"UnclosedString", "LID_BIT \"12 NVRAM_EF_A_LID kal_uint8 * 1 {};", "syntax error"},
+        SyntaxCase{"UnaryMinus", "LID_BIT NV_A_LID kal_uint8 * -1 {};", "syntax error"},
+        SyntaxCase{"EmptyBitBraces", "LID_BIT NV_A_LID item_t * 1 { x { }; };", "syntax error"},
+        SyntaxCase{"MissingSemicolon", "LID_BIT NV_A_LID kal_uint8 * 1 {}", "syntax error"},
+        SyntaxCase{"UnclosedString", "LID_BIT \"12 NV_A_LID kal_uint8 * 1 {};", "syntax error"},
         SyntaxCase{"DeepNesting",
-                   "LID_BIT NVRAM_EF_A_LID kal_uint8 * " + std::string(600, '(') + "1" +
+                   "LID_BIT NV_A_LID kal_uint8 * " + std::string(600, '(') + "1" +
                        std::string(600, ')') + " {};",
                    "yacc stack overflow"}),
     [](const ::testing::TestParamInfo<SyntaxCase>& info) { return info.param.name; });
@@ -437,17 +437,17 @@ TEST_F(NvramParserTest, BinaryInputEndsInASyntaxErrorNotACrash) {
     EXPECT_EQ(Messages().back(), "syntax error");
   }
   // A NUL byte inside a block is no end of file.
-  EXPECT_NE(Parse(Block(std::string("LID_BIT NVRAM_EF_A_LID kal_uint8 * 1 {") + '\0' + "};")), 0);
-  EXPECT_EQ(Item("NVRAM_EF_A_LID"), nullptr);
+  EXPECT_NE(Parse(Block(std::string("LID_BIT NV_A_LID kal_uint8 * 1 {") + '\0' + "};")), 0);
+  EXPECT_EQ(Item("NV_A_LID"), nullptr);
 }
 
 TEST_F(NvramParserTest, StringsSpanLinesAndBlocksRepeat) {
-  Parse("BEGIN_NVRAM_DATA\nLID_BIT NVRAM_EF_A_LID item_t * 1 { word : \"two\nlines\"; };\nEND_NVRAM_DATA\n"
-        "int x;\nBEGIN_NVRAM_DATA\nLID_BIT NVRAM_EF_B_LID kal_uint8 * B {};\n"
-        "LID_BIT NVRAM_EF_B_LID kal_uint8 * Q {};\nEND_NVRAM_DATA\n");
+  Parse("BEGIN_NVRAM_DATA\nLID_BIT NV_A_LID item_t * 1 { word : \"two\nlines\"; };\nEND_NVRAM_DATA\n"
+        "int x;\nBEGIN_NVRAM_DATA\nLID_BIT NV_B_LID kal_uint8 * B {};\n"
+        "LID_BIT NV_B_LID kal_uint8 * Q {};\nEND_NVRAM_DATA\n");
   EXPECT_EQ(TargetMember("item_struct", "word").note, "two\nlines");
-  ASSERT_NE(Item("NVRAM_EF_B_LID"), nullptr);
-  EXPECT_EQ(Item("NVRAM_EF_B_LID")->record_count, 4u);
+  ASSERT_NE(Item("NV_B_LID"), nullptr);
+  EXPECT_EQ(Item("NV_B_LID")->record_count, 4u);
   // The physical line counts the line end inside the string.
   EXPECT_THAT(errors_, ElementsAre("8: [NVram] ID: Q, is invalid or undefined\n",
                                    ": line 7: [NVram] ID: Q, is invalid or undefined\n",

@@ -37,20 +37,20 @@ const std::vector<std::pair<std::string, std::string>> kBaseHeader = {
      "struct tst_prompt_trace_header_struct { kal_uint8 a; };\n"
      "typedef struct { kal_uint8 a; } tst_command_header_struct;\n"},
     {"tst_cmd",
-     "typedef enum { TST_INJECT, TST_PLAIN } tst_command_type;\n"
-     "typedef struct { kal_uint8 s; } tst_inject_struct;\n"
+     "typedef enum { TST_ECHO, TST_PLAIN } tst_command_type;\n"
+     "typedef struct { kal_uint8 s; } tst_echo_struct;\n"
      "typedef int tst_plain_struct;\n"},
-    {"modules", "typedef enum { MOD_A = 1, MOD_B = 2, MOD_A2 = 1 } module_type;\n"},
-    {"custom", "enum custom_module_type { MOD_C = 2, MOD_D = 9 };\n"},
+    {"modules", "typedef enum { TASK_A = 1, TASK_B = 2, TASK_A2 = 1 } module_type;\n"},
+    {"custom", "enum custom_module_type { TASK_C = 2, TASK_D = 9 };\n"},
     {"saps", "enum sap_type { SAP_X = 3, SAP_Y = 4, SAP_X2 = 3 };\n"},
-    {"traces", "typedef enum { TRACE_INFO, TRACE_ERROR } trace_class_enum;\n"},
+    {"traces", "typedef enum { TC_INFO, TC_FAULT } trace_class_enum;\n"},
     {"msgs", "enum msg_type { MSG_TAG_BEGIN, MSG_ID_FOO = 5, MSG_ID_BAR_REQ, MSG_ID_GONE = 5, MSG_ID_LOST = 7 };\n"},
     {"carriers",
      "typedef struct { kal_uint16 v; } foo_struct;\ntypedef struct { kal_uint8 b[3]; } bar_req_struct;\n"
      "struct gone_struct { int x; };\n"},
     {"nvram",
-     "enum { NVRAM_EF_FOO_LID = 1 };\n"
-     "BEGIN_NVRAM_DATA\nLID_BIT 2 NVRAM_EF_FOO_LID foo_struct * 3 { v : \"value\" { };};\nEND_NVRAM_DATA\n"},
+     "enum { NV_FOO_LID = 1 };\n"
+     "BEGIN_NVRAM_DATA\nLID_BIT 2 NV_FOO_LID foo_struct * 3 { v : \"value\" { };};\nEND_NVRAM_DATA\n"},
 };
 
 // Target: 2-byte shorts. PC: 4-byte shorts, so that each platform's layout shows.
@@ -160,10 +160,10 @@ TEST_F(TargetJobTest, WritesTheSealedDatabaseAndTheEnumFile) {
   EXPECT_EQ(db.target_types.platform, 0u);
   EXPECT_EQ(db.pc_types.platform, 1u);
   EXPECT_EQ(db.pc_types.description.short_size, 4u);
-  EXPECT_THAT(db.trace_classes, ElementsAre("TRACE_INFO", "TRACE_ERROR"));
-  ASSERT_EQ(db.module_table.nvram_items.count("NVRAM_EF_FOO_LID"), 1u);
-  EXPECT_EQ(db.module_table.nvram_items.at("NVRAM_EF_FOO_LID").record_count, 3u);
-  EXPECT_EQ(db.module_table.nvram_items.at("NVRAM_EF_FOO_LID").version, 2);
+  EXPECT_THAT(db.trace_classes, ElementsAre("TC_INFO", "TC_FAULT"));
+  ASSERT_EQ(db.module_table.nvram_items.count("NV_FOO_LID"), 1u);
+  EXPECT_EQ(db.module_table.nvram_items.at("NV_FOO_LID").record_count, 3u);
+  EXPECT_EQ(db.module_table.nvram_items.at("NV_FOO_LID").version, 2);
   const StructInfo* foo = db.target_types.ResolveStruct("foo_struct");
   ASSERT_NE(foo, nullptr);
   EXPECT_EQ(foo->members.at(0).note, "value");
@@ -219,9 +219,9 @@ TEST_F(TargetJobTest, CustomModulesReplaceStandardOnesOfTheSameId) {
     EXPECT_EQ(m.flag2, 0);
     EXPECT_EQ(m.class_bytes, (std::array<uint8_t, 16>{}));
   }
-  EXPECT_THAT(modules, ElementsAre(std::pair<uint32_t, std::string>(1, "MOD_A"),
-                                   std::pair<uint32_t, std::string>(2, "MOD_C"),
-                                   std::pair<uint32_t, std::string>(9, "MOD_D")));
+  EXPECT_THAT(modules, ElementsAre(std::pair<uint32_t, std::string>(1, "TASK_A"),
+                                   std::pair<uint32_t, std::string>(2, "TASK_C"),
+                                   std::pair<uint32_t, std::string>(9, "TASK_D")));
   std::vector<std::pair<uint32_t, std::string>> saps;
   for (const auto& [id, s] : db.module_table.saps) {
     saps.emplace_back(id, s.name);
@@ -358,8 +358,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"tst_cmd", "typedef int tst_command_type;\n"}},
                     "Error: enum \"tst_command_type\" is not defined.\n"},
         FailureCase{"CommandWithoutCarrier",
-                    {{"tst_cmd", "enum tst_command_type { TST_INJECT, TST_GET_INFO };\n"
-                                 "typedef struct { kal_uint8 s; } tst_inject_struct;\n"}},
+                    {{"tst_cmd", "enum tst_command_type { TST_ECHO, TST_GET_INFO };\n"
+                                 "typedef struct { kal_uint8 s; } tst_echo_struct;\n"}},
                     "Error: struct tst_get_info_struct is not defined\n"},
         FailureCase{"NoMessageEnum", {{"msgs", "enum msg_kind { MSG_ID_FOO };\n"}},
                     "Error: Message ID definition does not exist.\n"},
@@ -368,21 +368,21 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoModuleEnum", {{"modules", ""}, {"custom", ""}},
                     "Error: Module ID definition does not exist.\n"},
         FailureCase{"ModuleEnumBehindTwoTypedefs",
-                    {{"modules", "enum m_tag { MOD_A }; typedef enum m_tag m1; typedef m1 module_type;\n"}},
+                    {{"modules", "enum m_tag { TASK_A }; typedef enum m_tag m1; typedef m1 module_type;\n"}},
                     "Error: Module ID definition does not exist.\n"},
         FailureCase{"NoTraceClassEnum", {{"traces", ""}}, "Error: Trace class definition does not exist.\n"},
         FailureCase{"NoSapEnum", {{"saps", "typedef int sap_type;\n"}}, "Error: Sap ID definition does not exist.\n"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST_F(TargetJobTest, NvramErrorsArePrintedAndFailTheJob) {
-  const std::string nvram = "# 7 \"nv.h\" 1\nBEGIN_NVRAM_DATA\nLID_BIT NVRAM_EF_BAD_LID foo_struct * 1 {};\n"
+  const std::string nvram = "# 7 \"nv.h\" 1\nBEGIN_NVRAM_DATA\nLID_BIT NV_BAD_LID foo_struct * 1 {};\n"
                             "END_NVRAM_DATA\n";
   WriteHeader({{"nvram", nvram}});
   std::string text = ReadFile(header_);
   // The declaration stands on the third line of the NVRAM part.
   size_t line = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) - 1;
   EXPECT_EQ(Run(), -2);
-  const std::string message = "NVramID: NVRAM_EF_BAD_LID, is invalid or undefined\n";
+  const std::string message = "NVramID: NV_BAD_LID, is invalid or undefined\n";
   // Each message carries its own line end, so every reported line is followed by an empty one.
   EXPECT_EQ(err_.str(), std::to_string(line) + ": " + message + "\n\"nv.h\": line 8: " + message +
                             "\nError: NVRAM DATA is invalid.\n");

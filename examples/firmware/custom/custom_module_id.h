@@ -5,9 +5,9 @@
 #include "module_id.h"
 
 typedef enum {
-    MOD_CUSTOM_UI = MOD_MMI,
-    MOD_CUSTOM_SENSOR = 40,
-    MOD_CUSTOM_LOGGER
+    TASK_CUSTOM_UI = TASK_UI,
+    TASK_CUSTOM_SENSOR = 40,
+    TASK_CUSTOM_LOGGER
 } custom_module_type;
 
 #endif

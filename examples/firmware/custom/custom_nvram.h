@@ -13,7 +13,7 @@ typedef struct custom_calib_struct {
 
 #ifdef BRIX_INFO_GEN
 BEGIN_NVRAM_DATA
-LID_BIT 1 NVRAM_EF_CUSTOM_CALIB_LID custom_calib_struct * 2 {
+LID_BIT 1 NV_CUSTOM_CALIB_LID custom_calib_struct * 2 {
     valid : "Calibration state" { done : 1 { 0 : "no"; 1 : "yes"; }; axis : 3 "Axes calibrated" { }; };
 };
 END_NVRAM_DATA

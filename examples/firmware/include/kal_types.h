@@ -1,4 +1,4 @@
-/* Basic types of the kernel abstraction layer, shared by every task. */
+/* Basic types shared by every task. */
 #ifndef KAL_TYPES_H
 #define KAL_TYPES_H
 
@@ -18,21 +18,22 @@ typedef enum {
 } kal_bool;
 
 /* Every inter-task message starts with this header. */
-#define LOCAL_PARA_HDR \
+#define MSG_HDR_FIELDS \
     kal_uint8 ref_count; \
-    kal_uint8 lp_reserved; \
+    kal_uint8 hdr_flags; \
     kal_uint16 msg_len;
 
-typedef struct local_para_struct {
-    LOCAL_PARA_HDR
-} local_para_struct;
+typedef struct msg_hdr_struct {
+    MSG_HDR_FIELDS
+} msg_hdr_struct;
 
-typedef struct peer_buff_struct {
-    kal_uint16 pdu_len;
-    kal_uint8 ref_count;
-    kal_uint8 pb_resvered;
-    kal_uint16 free_header_space;
-    kal_uint16 free_tail_space;
-} peer_buff_struct;
+/* A protocol data unit travels in a buffer with room reserved on both sides. */
+typedef struct pdu_buffer_struct {
+    kal_uint16 length;
+    kal_uint16 head_room;
+    kal_uint16 tail_room;
+    kal_uint8 users;
+    kal_uint8 spare;
+} pdu_buffer_struct;
 
 #endif

@@ -3,19 +3,19 @@
 #define MODULE_ID_H
 
 typedef enum module_type_enum {
-    MOD_NIL = 0,
-    MOD_SYS,
-    MOD_TST,
-    MOD_NVRAM,
-    MOD_CC,
-    MOD_SMS,
-    MOD_AUD,
-    MOD_MMI,
-    MOD_L1 = 20,
-    MOD_L1_SPH,
+    TASK_NONE = 0,
+    TASK_SYS,
+    TASK_TEST,
+    TASK_STORE,
+    TASK_CC,
+    TASK_SMS,
+    TASK_AUD,
+    TASK_UI,
+    TASK_RADIO = 20,
+    TASK_RADIO_VOICE,
     /* Kept for tools that still look up the old name; same value, so the first name wins. */
-    MOD_PHY = MOD_L1,
-    MODULE_TAG_END
+    TASK_PHY = TASK_RADIO,
+    TASK_COUNT
 } module_type;
 
 #endif

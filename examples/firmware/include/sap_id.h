@@ -3,15 +3,15 @@
 #define SAP_ID_H
 
 enum sap_type {
-    INVALID_SAP = 0,
-    MMI_CC_SAP,
-    MMI_SMS_SAP,
-    MMI_AUD_SAP,
-    CC_L1_SAP,
-    SMS_NVRAM_SAP,
-    AUD_L1_SAP,
-    TST_SAP = 0x40,
-    LAST_SAP
+    SAP_NONE = 0,
+    SAP_UI_CC,
+    SAP_UI_SMS,
+    SAP_UI_AUD,
+    SAP_CC_RADIO,
+    SAP_SMS_STORE,
+    SAP_AUD_RADIO,
+    SAP_TEST = 0x40,
+    SAP_COUNT
 };
 
 #endif

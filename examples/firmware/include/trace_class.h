@@ -3,15 +3,15 @@
 #define TRACE_CLASS_H
 
 typedef enum {
-    TRACE_FUNC,
-    TRACE_STATE,
-    TRACE_INFO,
-    TRACE_WARNING,
-    TRACE_ERROR,
-    TRACE_GROUP_1,
-    TRACE_GROUP_2,
-    TRACE_GROUP_3,
-    TRACE_PEER
+    TC_FLOW,
+    TC_STATE,
+    TC_INFO,
+    TC_WARN,
+    TC_FAULT,
+    TC_USER_1,
+    TC_USER_2,
+    TC_USER_3,
+    TC_AIR
 } trace_class_enum;
 
 #endif

@@ -43,29 +43,29 @@ typedef struct tst_command_header_struct {
 } tst_command_header_struct;
 
 typedef enum {
-    TST_INJECT_STRING,
-    TST_INJECT_PRIMITIVE,
-    TST_SET_FILTER,
-    TST_QUERY_VERSION
+    TST_CMD_ECHO,
+    TST_CMD_RAW_MSG,
+    TST_CMD_SET_FILTER,
+    TST_CMD_GET_VERSION
 } tst_command_type;
 
 typedef struct {
     kal_uint8 index;
     kal_uint8 length;
     kal_char text[128];
-} tst_inject_string_struct;
+} tst_cmd_echo_struct;
 
 typedef struct {
     tst_log_prim_header_struct header;
     kal_uint8 data[1];
-} tst_inject_primitive_struct;
+} tst_cmd_raw_msg_struct;
 
 typedef struct {
     kal_uint8 module_filter[32];
     kal_uint32 class_filter[32];
-} tst_set_filter_struct;
+} tst_cmd_set_filter_struct;
 
-/* Carrier of TST_QUERY_VERSION: a plain alias is enough, it carries no payload. */
-typedef kal_uint32 tst_query_version_struct;
+/* Carrier of TST_CMD_GET_VERSION: a plain alias is enough, it carries no payload. */
+typedef kal_uint32 tst_cmd_get_version_struct;
 
 #endif

@@ -6,13 +6,13 @@
 #include "kal_types.h"
 
 typedef enum {
-    NVRAM_EF_SYS_CACHE_OCTET_LID = 1,
-    NVRAM_EF_CC_SETTING_LID,
-    NVRAM_EF_SMS_PROFILE_LID,
-    NVRAM_EF_AUD_PARAM_LID,
-    NVRAM_EF_BAND_INFO_LID,
-    NVRAM_EF_CUSTOM_CALIB_LID,
-    NVRAM_EF_LAST_LID
+    NV_SYS_CACHE_OCTET_LID = 1,
+    NV_CC_SETTING_LID,
+    NV_SMS_PROFILE_LID,
+    NV_AUD_PARAM_LID,
+    NV_BAND_INFO_LID,
+    NV_CUSTOM_CALIB_LID,
+    NV_LAST_LID
 } nvram_lid_enum;
 
 enum {
@@ -26,7 +26,7 @@ typedef struct {
     kal_uint8 flags;
     kal_uint16 ring_timeout;
     kal_uint8 speed_dial[9][4];
-} nvram_ef_cc_setting_struct;
+} nv_cc_setting_struct;
 
 typedef struct {
     kal_uint8 pid;
@@ -48,7 +48,7 @@ typedef struct {
         kal_uint16 word;
         kal_uint8 bytes[2];
     } eq;
-} nvram_ef_aud_param_struct;
+} nv_aud_param_struct;
 
 typedef struct nvram_band_info_struct {
     kal_uint32 band_mask;
@@ -58,9 +58,9 @@ typedef struct nvram_band_info_struct {
 #ifdef BRIX_INFO_GEN
 BEGIN_NVRAM_DATA
 
-LID_BIT NVRAM_EF_SYS_CACHE_OCTET_LID kal_uint8 * NVRAM_CACHE_OCTET_SIZE { };
+LID_BIT NV_SYS_CACHE_OCTET_LID kal_uint8 * NVRAM_CACHE_OCTET_SIZE { };
 
-LID_BIT MULTIPLE_LID 3 NVRAM_EF_CC_SETTING_LID nvram_ef_cc_setting_struct * 1 {
+LID_BIT MULTIPLE_LID 3 NV_CC_SETTING_LID nv_cc_setting_struct * 1 {
     auto_redial : "Redial automatically when the line is busy";
     flags : "Call options" {
         clir : 1 "Hide own number" { 0 : "network default"; 1 : "hide"; };
@@ -72,15 +72,15 @@ LID_BIT MULTIPLE_LID 3 NVRAM_EF_CC_SETTING_LID nvram_ef_cc_setting_struct * 1 {
     speed_dial[1][0] : "First digit of speed dial 2" { };
 };
 
-LID_BIT MULTIPLE_LID "12b" NVRAM_EF_SMS_PROFILE_LID nvram_sms_profile_struct * NVRAM_SMS_PROFILE_TOTAL { };
+LID_BIT MULTIPLE_LID "12b" NV_SMS_PROFILE_LID nvram_sms_profile_struct * NVRAM_SMS_PROFILE_TOTAL { };
 
-LID_BIT 2 NVRAM_EF_AUD_PARAM_LID nvram_ef_aud_param_struct * (NVRAM_AUD_MODE_TOTAL + 1) * 2 - 1 {
+LID_BIT 2 NV_AUD_PARAM_LID nv_aud_param_struct * (NVRAM_AUD_MODE_TOTAL + 1) * 2 - 1 {
     mode[2].gain { level : 6 "Speaker gain step" { 0 : "mute"; 63 : "maximum"; }; boost : 1 { }; };
     eq.bytes[1] : "Equaliser preset" { preset : 3 { 0 : "flat"; 1 : "bass"; 2 : "voice"; }; };
     filter_mask : "Filter bits" ;
 };
 
-LID_BIT NVRAM_EF_BAND_INFO_LID nvram_band_info_struct * 1 { };
+LID_BIT NV_BAND_INFO_LID nvram_band_info_struct * 1 { };
 
 END_NVRAM_DATA
 #endif

@@ -17,7 +17,7 @@ typedef struct {
 } aud_gain_struct;
 
 typedef struct aud_play_req_struct {
-    LOCAL_PARA_HDR
+    MSG_HDR_FIELDS
     aud_format_enum format;
     kal_uint8 repeat;
     kal_uint8 volume;
@@ -27,7 +27,7 @@ typedef struct aud_play_req_struct {
 } aud_play_req_struct;
 
 typedef struct {
-    LOCAL_PARA_HDR
+    MSG_HDR_FIELDS
     kal_uint8 path;
     aud_gain_struct gain[4];
 } aud_volume_req_struct;

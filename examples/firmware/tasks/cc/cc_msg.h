@@ -27,7 +27,7 @@ typedef struct {
 } cc_address_struct;
 
 typedef struct cc_setup_req_struct {
-    LOCAL_PARA_HDR
+    MSG_HDR_FIELDS
     kal_uint8 call_id;
     cc_call_type_enum call_type;
     cc_address_struct called;
@@ -38,14 +38,14 @@ typedef struct cc_setup_req_struct {
 } cc_setup_req_struct;
 
 typedef struct {
-    LOCAL_PARA_HDR
+    MSG_HDR_FIELDS
     kal_uint8 call_id;
     kal_bool result;
     cc_cause_enum cause;
 } cc_setup_cnf_struct;
 
 typedef struct {
-    LOCAL_PARA_HDR
+    MSG_HDR_FIELDS
     kal_uint8 call_id;
     cc_cause_enum cause;
     union {
@@ -58,7 +58,7 @@ typedef struct {
 } cc_release_ind_struct;
 
 typedef struct {
-    LOCAL_PARA_HDR
+    MSG_HDR_FIELDS
     kal_uint8 call_id;
     kal_char digits[16];
     kal_uint16 tone_ms;

@@ -24,7 +24,7 @@ typedef struct {
 } sms_timestamp_struct;
 
 typedef struct sms_send_req_struct {
-    LOCAL_PARA_HDR
+    MSG_HDR_FIELDS
     kal_uint16 ref;
     cc_address_struct dest;
     kal_uint8 dcs;
@@ -33,14 +33,14 @@ typedef struct sms_send_req_struct {
 } sms_send_req_struct;
 
 typedef struct {
-    LOCAL_PARA_HDR
+    MSG_HDR_FIELDS
     kal_uint16 ref;
     kal_uint16 cause;
     kal_uint8 mr;
 } sms_send_cnf_struct;
 
 typedef struct {
-    LOCAL_PARA_HDR
+    MSG_HDR_FIELDS
     sms_storage_enum storage;
     kal_uint16 index;
     sms_timestamp_struct scts;
