@@ -2,13 +2,23 @@
 // files, then one parse for the target and one for the PC side. Prints the record counts and the
 // time of each parse; exits non-zero when a configuration or a parse fails.
 //
-//   brix_parse_bench HEADER TARGET_CONFIG PC_CONFIG
+//   brix_parse_bench [--scan-only] HEADER TARGET_CONFIG PC_CONFIG
+//
+// --scan-only runs the scanner and grammar twice without storing records, to tell the cost of
+// reading the declarations from the cost of building the TypeDatabase records.
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "header_parser.h"
+#include "parse_context.h"
 #include "platform_config.h"
 #include "type_database.h"
 
@@ -29,8 +39,13 @@ bool ReadConfig(const char* path, brix::PlatformDescription& d) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool scan_only = argc > 1 && std::strcmp(argv[1], "--scan-only") == 0;
+  if (scan_only) {
+    --argc;
+    ++argv;
+  }
   if (argc != 4) {
-    std::cerr << "usage: " << argv[0] << " HEADER TARGET_CONFIG PC_CONFIG" << std::endl;
+    std::cerr << "usage: " << argv[0] << " [--scan-only] HEADER TARGET_CONFIG PC_CONFIG" << std::endl;
     return 2;
   }
   brix::TypeDatabase target, pc;
@@ -43,6 +58,24 @@ int main(int argc, char** argv) {
   if (!header) {
     std::cerr << "Open file " << argv[1] << " failed." << std::endl;
     return 1;
+  }
+  if (scan_only) {
+    for (const brix::PlatformDescription* d : {&td, &pd}) {
+      std::rewind(header);
+      auto ctx = std::make_unique<brix::ParseContext>();
+      std::vector<std::string> errors;
+      ctx->Reset(*d, &errors);
+      const auto start = std::chrono::steady_clock::now();
+      brix::RunDeclarationParser(*ctx, header);
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (!errors.empty()) {
+        std::cerr << errors[0] << std::endl;
+        return 1;
+      }
+      std::printf("scan: %.3f s, %zu structures, %zu typedefs\n", seconds, ctx->structs.size(), ctx->typedefs.size());
+    }
+    std::fclose(header);
+    return 0;
   }
   for (brix::TypeDatabase* db : {&target, &pc}) {
     std::rewind(header);

@@ -23,15 +23,16 @@ cat > "$out/pc.cfg" <<'CFG'
 LONG_SIZE 4; POINTER_SIZE 4; LLONG_ALIGN 8; DOUBLE_ALIGN 8; STRUCT_ALIGN 8; ENUM_DEFAULT_USE TRUE;
 CFG
 
-# One measured run: prints "seconds peak_kb".
+# One measured run: prints "wall_seconds cpu_seconds peak_kb". MB/s and the ratios use the CPU time
+# (user + system), which stays meaningful on a machine shared with other work.
 measure() {
   local log="$out/time.log"
-  /usr/bin/time -f "%e %M" -o "$log" "$@" > "$out/last.out" 2> "$out/last.err" || {
-    echo "FAILED: $*"; head -5 "$out/last.err"; return 1; }
-  cat "$log"
+  /usr/bin/time -f "%e %U %S %M" -o "$log" "$@" > "$out/last.out" 2> "$out/last.err" || {
+    echo "FAILED: $*" >&2; head -5 "$out/last.err" >&2; return 1; }
+  awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$log"
 }
 
-printf "%-8s %-22s %8s %8s %10s %10s\n" size run seconds MB/s peak_MB bytes/byte
+printf "%-8s %-24s %8s %8s %8s %10s %10s\n" size run wall_s cpu_s MB/s peak_MB bytes/byte
 for mb in 10 50; do
   h="$out/fw_${mb}mb.h"
   "$gen" "$mb" "$h" 1
@@ -39,15 +40,17 @@ for mb in 10 50; do
   c="$out/fw_${mb}mb.i"
   sed '/^BEGIN_NVRAM_DATA/,/^END_NVRAM_DATA/s/.*//' "$h" > "$c"
   bytes=$(stat -c %s "$h")
-  declare -A secs mem
-  read -r secs[brix] mem[brix] < <(measure "$bench" "$h" "$out/target.cfg" "$out/pc.cfg")
-  read -r secs[gcc] mem[gcc] < <(measure gcc -fsyntax-only -w -x cpp-output "$c")
-  read -r secs[clang] mem[clang] < <(measure clang -fsyntax-only -w -x cpp-output "$c")
-  for run in brix gcc clang; do
+  declare -A wall secs mem
+  read -r wall[brix] secs[brix] mem[brix] < <(measure "$bench" "$h" "$out/target.cfg" "$out/pc.cfg")
+  read -r wall[scan] secs[scan] mem[scan] < <(measure "$bench" --scan-only "$h" "$out/target.cfg" "$out/pc.cfg")
+  read -r wall[gcc] secs[gcc] mem[gcc] < <(measure gcc -fsyntax-only -w -x cpp-output "$c")
+  read -r wall[clang] secs[clang] mem[clang] < <(measure clang -fsyntax-only -w -x cpp-output "$c")
+  for run in brix scan gcc clang; do
     label="$run"
     [ "$run" = brix ] && label="brix (two parses)"
-    awk -v mb="$mb" -v label="$label" -v s="${secs[$run]}" -v kb="${mem[$run]}" -v bytes="$bytes" 'BEGIN {
-      printf "%-8s %-22s %8.2f %8.1f %10.1f %10.2f\n", mb "MB", label, s, (bytes / 1048576) / (s > 0 ? s : 0.01),
+    [ "$run" = scan ] && label="brix (two scans only)"
+    awk -v mb="$mb" -v label="$label" -v w="${wall[$run]}" -v s="${secs[$run]}" -v kb="${mem[$run]}" -v bytes="$bytes" 'BEGIN {
+      printf "%-8s %-24s %8.2f %8.2f %8.1f %10.1f %10.2f\n", mb "MB", label, w, s, (bytes / 1048576) / (s > 0 ? s : 0.01),
              kb / 1024, kb * 1024 / bytes }'
   done
   awk -v b="${secs[brix]}" -v g="${secs[gcc]}" -v c="${secs[clang]}" -v bm="${mem[brix]}" -v cm="${mem[clang]}" 'BEGIN {
