@@ -25,9 +25,19 @@ uint32_t SaturatingAdd(uint64_t a, uint64_t b) {
 
 namespace {
 uint64_t HashText(std::string_view s) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
-  return h ^ (h >> 32);
+  // Eight bytes at a time, mixed by multiplication; the tail is read byte by byte.
+  uint64_t h = 0x9e3779b97f4a7c15ull ^ s.size();
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    h = (h ^ w) * 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+  }
+  uint64_t tail = 0;
+  for (size_t k = 0; i + k < s.size(); ++k) tail |= uint64_t{static_cast<unsigned char>(s[i + k])} << (8 * k);
+  h = (h ^ tail) * 0xc4ceb9fe1a85ec53ull;
+  return h ^ (h >> 29);
 }
 }  // namespace
 
@@ -47,7 +57,7 @@ void ParseContext::Reset(const PlatformDescription& description, std::vector<std
   inline_depth = 0;
   struct_counter = union_counter = enum_counter = 0;
   running_value = -1;
-  name_slots_.assign(1 << 12, nullptr);
+  name_slots_.assign(1 << 12, NameSlot{0, nullptr});
   name_count_ = 0;
   dim_pool_.clear();
   name_pool_.clear();
@@ -142,21 +152,22 @@ Name* ParseContext::Intern(std::string_view text) {
   const uint64_t hash = HashText(text);
   size_t mask = name_slots_.size() - 1;
   size_t i = hash & mask;
-  for (Name* n = name_slots_[i]; n; n = name_slots_[i = (i + 1) & mask]) {
-    if (n->hash == hash && n->text == text) return n;
+  // The slots keep the hash beside the name, so a probe touches a name only when the hashes agree.
+  for (; name_slots_[i].name; i = (i + 1) & mask) {
+    if (name_slots_[i].hash == hash && name_slots_[i].name->text == text) return name_slots_[i].name;
   }
   if ((name_count_ + 1) * 2 > name_slots_.size()) {
-    std::vector<Name*> bigger(name_slots_.size() * 2, nullptr);
+    std::vector<NameSlot> bigger(name_slots_.size() * 2, NameSlot{0, nullptr});
     mask = bigger.size() - 1;
-    for (Name* n : name_slots_) {
-      if (!n) continue;
-      size_t j = n->hash & mask;
-      while (bigger[j]) j = (j + 1) & mask;
-      bigger[j] = n;
+    for (const NameSlot& slot : name_slots_) {
+      if (!slot.name) continue;
+      size_t j = slot.hash & mask;
+      while (bigger[j].name) j = (j + 1) & mask;
+      bigger[j] = slot;
     }
     name_slots_.swap(bigger);
     i = hash & mask;
-    while (name_slots_[i]) i = (i + 1) & mask;
+    while (name_slots_[i].name) i = (i + 1) & mask;
   }
   if (text.size() > text_left_) {
     const size_t block = std::max(kTextBlock, text.size());
@@ -171,7 +182,7 @@ Name* ParseContext::Intern(std::string_view text) {
   Name& n = name_pool_.emplace_back();
   n.text = stored;
   n.hash = hash;
-  name_slots_[i] = &n;
+  name_slots_[i] = NameSlot{hash, &n};
   ++name_count_;
   return &n;
 }

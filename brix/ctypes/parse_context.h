@@ -209,7 +209,11 @@ class ParseContext {
   std::vector<std::string>* errors_ = nullptr;
 
   // Interned names: open addressing over a power-of-two table.
-  std::vector<Name*> name_slots_;
+  struct NameSlot {
+    uint64_t hash;
+    Name* name;
+  };
+  std::vector<NameSlot> name_slots_;
   size_t name_count_ = 0;
   std::vector<uint32_t> dim_pool_;
   std::deque<Name> name_pool_;
