@@ -216,6 +216,17 @@ int DisplayBufferQueue::dequeueBuffer(DisplayBuffer* buffer) {
             if (found < 0 || mSlots[i].frameNumber < mSlots[found].frameNumber) found = i;
         }
         if (found >= 0) break;
+        if (!mSynchronousMode && !mQueue.empty()) {
+            // Asynchronous mode shows only the newest frame, so the one still waiting for the
+            // consumer is given up to the frame being made. Waiting instead can deadlock with two
+            // slots: the consumer may need a lock the producer holds before it releases its slot.
+            found = mQueue.front();
+            mQueue.erase(mQueue.begin());
+            mSlots[found].graphicBuffer = nullptr;
+            if (mVerbose) HWC_LOGD("[DBQ][%s] dequeueBuffer: take back queued buffer (%d)", mName.string(), found);
+            broadcastLocked();
+            break;
+        }
         if (mListener != nullptr) mListener->onBuffersStarved();
         HWC_LOGW("[DBQ][%s] dequeueBuffer: cannot find available buffer, wait...", mName.string());
         bool timedOut = false;

@@ -73,7 +73,8 @@ public:
 
     int initialize();
 
-    // Waits (in 16 ms steps, waking the listener each time) until a slot is free; always 0.
+    // Waits (in 16 ms steps, waking the listener each time) until a slot is free; always 0. In
+    // asynchronous mode a queued frame not yet acquired is taken back instead of waiting.
     int dequeueBuffer(DisplayBuffer* buffer);
     int queueBuffer(DisplayBuffer* buffer);
     int cancelBuffer(int slot);

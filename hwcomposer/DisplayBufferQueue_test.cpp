@@ -358,6 +358,50 @@ TEST_F(QueueTest, StarvedProducerWaitsUntilTheConsumerFreesASlot) {
     EXPECT_EQ(DisplayBufferQueue::DEQUEUED, q.slotState(shown.index));
 }
 
+// With two slots, one on screen and one queued, an asynchronous producer must not wait for the
+// consumer: the display thread may need a lock the producer holds before it can release its slot.
+TEST_F(QueueTest, AsynchronousProducerTakesBackTheWaitingFrameInsteadOfWaiting) {
+    ASSERT_EQ(0, property_set("ro.sf.triplebuf.disable", "1"));
+    DisplayBufferQueue q(DisplayBufferQueue::KIND_OVERLAY, 0, mFb);
+    ASSERT_EQ(0, q.setSynchronousMode(false));
+    sp<CountingListener> listener = new CountingListener;
+    q.setConsumerListener(listener);
+    produce(q, buffer(HAL_PIXEL_FORMAT_RGBA_8888), 1);
+    DisplayBuffer shown;
+    ASSERT_EQ(0, q.acquireBuffer(&shown));
+    const int waiting = produce(q, buffer(HAL_PIXEL_FORMAT_RGBA_8888), 2);
+    ASSERT_NE(shown.index, waiting);
+
+    auto producer = std::async(std::launch::async, [&q] {
+        DisplayBuffer b;
+        q.dequeueBuffer(&b);
+        return b.index;
+    });
+    if (producer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        q.releaseBuffer(shown.index);  // let the stuck producer finish before failing
+        FAIL() << "dequeue waited for the consumer with a queued frame it could take back";
+    }
+    EXPECT_EQ(waiting, producer.get());
+    EXPECT_EQ(DisplayBufferQueue::DEQUEUED, q.slotState(waiting));
+    EXPECT_EQ(DisplayBufferQueue::ACQUIRED, q.slotState(shown.index));
+    EXPECT_EQ(0u, quill::count("[DBQ][Q1] dequeueBuffer: cannot find available buffer, wait..."));
+    EXPECT_FALSE(listener->waitFor(1, std::chrono::milliseconds(0)));
+
+    // The dropped frame never reaches the consumer; the one made in its slot does.
+    DisplayBuffer next;
+    EXPECT_EQ(-1, q.acquireBuffer(&next));
+    sp<GraphicBuffer> newest = buffer(HAL_PIXEL_FORMAT_RGBA_8888);
+    next.index = waiting;
+    next.graphicBuffer = newest;
+    next.timestamp = 3;
+    ASSERT_EQ(0, q.queueBuffer(&next));
+    ASSERT_EQ(0, q.releaseBuffer(shown.index));
+    ASSERT_EQ(0, q.acquireBuffer(&next));
+    EXPECT_EQ(waiting, next.index);
+    EXPECT_EQ(3, next.timestamp);
+    EXPECT_EQ(newest.get(), next.graphicBuffer.get());
+}
+
 TEST_F(QueueTest, LeavingSynchronousModeLetsTheConsumerDrainFirst) {
     DisplayBufferQueue q(DisplayBufferQueue::KIND_OVERLAY, 0, mFb);
     produce(q, nullptr, 1);

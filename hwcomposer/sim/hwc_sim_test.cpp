@@ -16,8 +16,11 @@ struct SimRun {
     std::string output;  // standard output and standard error
 };
 
-SimRun runSim(const std::string& args) {
-    std::string command = std::string(HWC_SIM_PATH) + " " + args + " 2>&1";
+// `properties` preloads the module's system properties. A run that hangs is ended after two
+// minutes and shows as exit status 124.
+SimRun runSim(const std::string& args, const std::string& properties = "") {
+    std::string command = "timeout -k 5 120 " + std::string(HWC_SIM_PATH) + " " + args + " 2>&1";
+    if (!properties.empty()) command = "ANDROID_PROPERTIES='" + properties + "' " + command;
     SimRun run{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -38,6 +41,7 @@ struct SceneCase {
     const char* name;
     const char* args;
     hwcsim::ScenarioOptions options;
+    const char* properties = "";
 };
 
 void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.name; }
@@ -48,7 +52,7 @@ TEST_P(SimulatorTest, ComposedScreenMatchesTheLastFrame) {
     const SceneCase& c = GetParam();
     const int frames = 240;
     std::string png = tempPng(c.name);
-    SimRun run = runSim("--frames " + std::to_string(frames) + " --png " + png + " " + c.args);
+    SimRun run = runSim("--frames " + std::to_string(frames) + " --png " + png + " " + c.args, c.properties);
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("frames: 240\n")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("frames with a media or camera layer on OpenGL: 0\n")) << run.output;
@@ -82,7 +86,11 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SimulatorTest,
                          ::testing::Values(SceneCase{"i420", "--format i420", options(0x100, false)},
                                            SceneCase{"yv12_rotated", "--format yv12 --rotate",
                                                      options(0x32315659, true)},
-                                           SceneCase{"software_vsync", "--sw-vsync", options(0x100, false)}),
+                                           SceneCase{"software_vsync", "--sw-vsync", options(0x100, false)},
+                                           // Two buffers per overlay: a node's queue often has no free slot
+                                           // while the display thread still waits to flip.
+                                           SceneCase{"two_buffers", "", options(0x100, false),
+                                                     "ro.sf.triplebuf.disable=1"}),
                          [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
 
 TEST(SimulatorUnload, UnloadingWithTheDeviceOpenStopsEveryThreadAndFreesEverything) {
