@@ -46,7 +46,8 @@ int ComputeDigest(const std::string& database_path, Digest& digest) {
     ReadFailed(database_path);
     return -1;
   }
-  std::vector<char> buffer(1 << 16);
+  // Large blocks: a database of a big firmware runs to hundreds of megabytes.
+  std::vector<char> buffer(size_t{1} << 20);
   uint64_t total = 0;
   while (in) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));

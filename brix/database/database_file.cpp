@@ -42,6 +42,7 @@
 // [ext] parts are present from version 4, or version 3 revision 1.
 #include "database_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <istream>
@@ -63,23 +64,24 @@ struct Format {
   bool V4() const { return version >= 4; }
 };
 
+// Encodes into a buffer that goes to the stream whenever it fills up, so a large database never exists
+// twice in memory. A chunk stays in the buffer until its length has been patched in, which keeps the
+// writer usable on streams that cannot seek.
 class Writer {
  public:
-  explicit Writer(Format f) : f_(f) {}
+  Writer(Format f, std::ostream& out) : f_(f), out_(out), buffer_(kFlushSize) {}
 
-  void U8(uint8_t v) { out_.push_back(static_cast<char>(v)); }
-  void U16(uint16_t v) {
-    U8(static_cast<uint8_t>(v));
-    U8(static_cast<uint8_t>(v >> 8));
+  void U8(uint8_t v) { *Room(1) = static_cast<char>(v); }
+  void U16(uint16_t v) { PutLe(Room(2), v, 2); }
+  void U32(uint32_t v) { PutLe(Room(4), v, 4); }
+  void Bytes(const void* p, size_t n) {
+    if (n != 0) std::memcpy(Room(n), p, n);
   }
-  void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>(v >> (8 * i)));
-  }
-  void Bytes(const void* p, size_t n) { out_.append(static_cast<const char*>(p), n); }
   void Str(const std::string& s) {
-    U32(static_cast<uint32_t>(s.size() + 1));
-    out_.append(s);
-    U8(0);
+    char* p = Room(4 + s.size() + 1);
+    PutLe(p, static_cast<uint32_t>(s.size() + 1), 4);
+    std::memcpy(p + 4, s.data(), s.size());
+    p[4 + s.size()] = '\0';
   }
   template <class T, class F>
   void List(const std::vector<T>& v, F each) {
@@ -90,11 +92,18 @@ class Writer {
   template <class F>
   void Chunk(F content) {
     Bytes(kChunkTag, 4);
-    const size_t at = out_.size();
+    const size_t at = used_;
     U32(0);
+    ++open_chunks_;
     content();
-    const uint32_t length = static_cast<uint32_t>(out_.size() - at - 4);
-    for (int i = 0; i < 4; ++i) out_[at + i] = static_cast<char>(length >> (8 * i));
+    --open_chunks_;
+    PutLe(buffer_.data() + at, static_cast<uint32_t>(used_ - at - 4), 4);
+  }
+
+  // Hands what is left in the buffer to the stream.
+  void Flush() {
+    if (used_ != 0) out_.write(buffer_.data(), static_cast<std::streamsize>(used_));
+    used_ = 0;
   }
 
   void Field(const FieldInfo& fi) {
@@ -321,11 +330,31 @@ class Writer {
     }
   }
 
-  const std::string& bytes() const { return out_; }
 
  private:
+  static constexpr size_t kFlushSize = size_t{1} << 20;
+
+  static void PutLe(char* p, uint32_t v, int width) {
+    for (int i = 0; i < width; ++i) p[i] = static_cast<char>(v >> (8 * i));
+  }
+
+  // The next n bytes of the buffer, flushed first when they do not fit (never inside a chunk, whose
+  // length is still to be patched), grown when even an empty buffer is too small.
+  char* Room(size_t n) {
+    if (buffer_.size() - used_ < n) {
+      if (open_chunks_ == 0) Flush();
+      if (buffer_.size() - used_ < n) buffer_.resize(std::max(buffer_.size() * 2, used_ + n));
+    }
+    char* p = buffer_.data() + used_;
+    used_ += n;
+    return p;
+  }
+
   Format f_;
-  std::string out_;
+  std::ostream& out_;
+  std::vector<char> buffer_;
+  size_t used_ = 0;
+  int open_chunks_ = 0;
 };
 
 // Reads from a byte range; the first failure sticks and every later read yields zeros.
@@ -680,9 +709,9 @@ class Parser {
 
 std::ostream& WriteDatabase(std::ostream& out, const Database& db, uint32_t version, uint32_t revision) {
   if (!out) return out;
-  Writer w(Format{version, revision});
+  Writer w(Format{version, revision}, out);
   w.Database(db);
-  out.write(w.bytes().data(), static_cast<std::streamsize>(w.bytes().size()));
+  w.Flush();
   return out;
 }
 

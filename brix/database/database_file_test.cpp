@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <streambuf>
 
 #include "sample_database.h"
 
@@ -80,6 +82,66 @@ TEST(DatabaseFileTest, ChunkLengthsCoverTheirContent) {
   // l1_points is followed by the NVRAM map with one entry, whose key is the LID name.
   EXPECT_EQ(bytes.substr(ends[1], 8 + 15), U32(1) + U32(15) + std::string("NVRAM_EF_X_LID\0", 15));
   EXPECT_EQ(bytes.substr(ends[2], 8), U32(1) + U32(70));  // l1_modules is followed by ps_traces
+}
+
+// A sink that cannot seek and remembers the size of every piece handed to it.
+class PieceSink : public std::streambuf {
+ public:
+  std::string bytes;
+  std::vector<size_t> pieces;
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    bytes.append(s, static_cast<size_t>(n));
+    pieces.push_back(static_cast<size_t>(n));
+    return n;
+  }
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+  }
+};
+
+// A big firmware's database: megabytes of types before the chunks, and a layer-1 chunk of megabytes,
+// with strings of odd lengths so that values straddle every piece boundary.
+TEST(DatabaseFileTest, LargeDatabaseGoesOutInPiecesAndReadsBack) {
+  Database db = testing::SampleDatabase();
+  for (int i = 0; i < 20000; ++i) {
+    StructInfo s;
+    s.name = "struct_" + std::to_string(i) + std::string(static_cast<size_t>(i % 13), 'x');
+    for (int m = 0; m < 4; ++m) {
+      FieldInfo f;
+      f.name = "f" + std::to_string(m);
+      f.type_name = "kal_uint" + std::to_string(8 << (m % 3));
+      f.offset = static_cast<uint32_t>(4 * m);
+      f.size = 4;
+      f.align = 4;
+      s.members.push_back(f);
+    }
+    db.target_types.structs[s.name] = s;
+  }
+  L1Module big;
+  big.name = "L1_BIG";
+  for (int i = 0; i < 30000; ++i) {
+    L1Message msg;
+    msg.name = "L1_MSG_" + std::to_string(i);
+    msg.display_text = "value %d of " + std::string(static_cast<size_t>(i % 97), 'y');
+    msg.args = {L1ArgSpec{}};
+    big.messages.push_back(msg);
+  }
+  db.l1_modules.push_back(big);
+
+  PieceSink sink;
+  std::ostream out(&sink);
+  ASSERT_TRUE(WriteDatabase(out, db));
+  // Streamed out as it is encoded, not built whole first; only a chunk is held until its length is known.
+  ASSERT_GT(sink.bytes.size(), size_t{6} << 20);
+  EXPECT_GT(sink.pieces.size(), 3u);
+  EXPECT_LT(*std::max_element(sink.pieces.begin(), sink.pieces.end()), sink.bytes.size() / 2);
+  Database back;
+  ASSERT_TRUE(Read(sink.bytes, back));
+  EXPECT_EQ(back, db);
 }
 
 struct VersionCase {
