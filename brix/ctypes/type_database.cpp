@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <set>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace brix {
 namespace {
@@ -260,8 +262,42 @@ struct Layout {
 
   // Counts are remembered per record so that shared nested records are counted once; a record that
   // (in a hostile header) contains itself counts 0 inside itself.
-  mutable std::map<const StructInfo*, uint64_t> counted;
-  mutable std::set<const StructInfo*> counting;
+  mutable std::unordered_map<const StructInfo*, uint64_t> counted;
+  mutable std::unordered_set<const StructInfo*> counting;
+
+  // Name lookups remembered for a run over many records: a record name's structure (union) and what
+  // a typedef name's chain ends in. The keys view the names held by the database's maps and members.
+  struct TypedefEnd {
+    bool pointer = false;
+    const StructInfo* record = nullptr;
+  };
+  mutable std::unordered_map<std::string_view, const StructInfo*> struct_memo, union_memo;
+  mutable std::unordered_map<std::string_view, TypedefEnd> typedef_memo;
+
+  const StructInfo* FindRecord(const std::string& name, bool is_union) const {
+    auto& memo = is_union ? union_memo : struct_memo;
+    auto [it, inserted] = memo.try_emplace(name, nullptr);
+    if (inserted) it->second = is_union ? db.FindUnion(name) : db.FindStruct(name);
+    return it->second;
+  }
+
+  // A typedef that is a pointer at any link of its chain counts 1; else the record it names.
+  const TypedefEnd& FindTypedefEnd(const std::string& name) const {
+    auto [it, inserted] = typedef_memo.try_emplace(name);
+    if (!inserted) return it->second;
+    const FieldInfo* td = db.FindTypedef(name);
+    for (int i = 0; td != nullptr && i < kMaxDepth; ++i) {
+      if (IsPointer(td->type)) {
+        it->second.pointer = true;
+        return it->second;
+      }
+      if (Kind(td->type) != kTypedef) break;
+      td = db.FindTypedef(td->type_name);
+    }
+    const StructInfo* s = db.ResolveStruct(name);
+    it->second.record = s ? s : db.ResolveUnion(name);
+    return it->second;
+  }
 
   uint64_t Pointers(const StructInfo& s, int depth) const {
     if (depth > kMaxDepth || counting.count(&s) != 0) return 0;
@@ -275,7 +311,7 @@ struct Layout {
       total = s.is_union ? std::max(total, count) : total + count;
     }
     counting.erase(&s);
-    counted[&s] = total;
+    counted.emplace(&s, total);
     return total;
   }
 
@@ -285,25 +321,15 @@ struct Layout {
     if (pointers == 1) return 1;
     if (pointers != 0) return 0;
     switch (Kind(m.type)) {
-      case kStruct: {
-        const StructInfo* s = db.FindStruct(m.type_name);
+      case kStruct:
+      case kUnion: {
+        const StructInfo* s = FindRecord(m.type_name, Kind(m.type) == kUnion);
         return s ? Pointers(*s, depth + 1) : 0;
       }
-      case kUnion: {
-        const StructInfo* u = db.FindUnion(m.type_name);
-        return u ? Pointers(*u, depth + 1) : 0;
-      }
       case kTypedef: {
-        // A typedef that is a pointer at any link of its chain counts 1; else the record it names.
-        const FieldInfo* td = db.FindTypedef(m.type_name);
-        for (int i = 0; td != nullptr && i < kMaxDepth; ++i) {
-          if (IsPointer(td->type)) return 1;
-          if (Kind(td->type) != kTypedef) break;
-          td = db.FindTypedef(td->type_name);
-        }
-        if (const StructInfo* s = db.ResolveStruct(m.type_name)) return Pointers(*s, depth + 1);
-        if (const StructInfo* u = db.ResolveUnion(m.type_name)) return Pointers(*u, depth + 1);
-        return 0;
+        const TypedefEnd& end = FindTypedefEnd(m.type_name);
+        if (end.pointer) return 1;
+        return end.record ? Pointers(*end.record, depth + 1) : 0;
       }
       default: return 0;
     }
@@ -424,6 +450,7 @@ uint64_t TypeDatabase::PointerCount(const StructInfo& s) const { return Layout{*
 
 void TypeDatabase::UpdatePointerCounts() {
   const Layout layout{*this, description};
+  layout.counted.reserve(structs.size() + unions.size());
   for (auto& [name, s] : structs) s.pointer_count = static_cast<uint8_t>(layout.Pointers(s, 0));
 }
 
