@@ -135,7 +135,8 @@ void OpenTaggedBody(ParseContext& ctx, int is_union, Name* tag) {
 }
 
 void CloseBody(ParseContext& ctx, int is_union, Name* name, std::vector<Member>* members) {
-  RecordEntry entry{name, std::move(*members)};
+  // An exact-size copy: the list keeps its capacity for the next body, the table keeps no slack.
+  RecordEntry entry{name, std::vector<Member>(members->begin(), members->end())};
   ctx.FreeMembers(members);
   if (is_union)
     ctx.AddUnion(std::move(entry));
@@ -193,7 +194,7 @@ Enumerator DeclareEnumerator(ParseContext& ctx, Name* name, int64_t value) {
 }
 
 void CloseEnum(ParseContext& ctx, Name* name, std::vector<Enumerator>* list) {
-  EnumEntry e{name, 0, 0, 0, 0, 0, std::move(*list)};
+  EnumEntry e{name, 0, 0, 0, 0, 0, std::vector<Enumerator>(list->begin(), list->end())};
   ctx.FreeEnumerators(list);
   for (size_t i = 0; i < e.enumerators.size(); ++i) {
     const int64_t v = e.enumerators[i].value;

@@ -94,6 +94,7 @@ bool CheckReference(const ParseContext& ctx, uint32_t type, Name* type_name, std
 }
 
 void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
+  ctx.ReleaseParseState();
   ctx.ClearLayoutCache();
   std::printf("Phase 1: %s\n", TimeOfDay().c_str());
   for (int is_union = 0; is_union < 2; ++is_union) {

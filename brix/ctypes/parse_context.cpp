@@ -304,6 +304,19 @@ void ParseContext::ClearLayoutCache() {
   layout_depth_ = 0;
 }
 
+void ParseContext::ReleaseParseState() {
+  for (Name& n : name_pool_) n.symbol = n.tag = nullptr;
+  std::deque<Binding>().swap(binding_pool_);
+  std::vector<Binding*>().swap(free_bindings_);
+  scopes_.assign(1, {});
+  std::deque<Declarator>().swap(declarator_pool_);
+  std::vector<Declarator*>().swap(free_declarators_);
+  std::deque<std::vector<Member>>().swap(member_pool_);
+  std::vector<std::vector<Member>*>().swap(free_members_);
+  std::deque<std::vector<Enumerator>>().swap(enumerator_pool_);
+  std::vector<std::vector<Enumerator>*>().swap(free_enumerators_);
+}
+
 SizeAlign ParseContext::Layout(uint32_t type, Name* type_name, std::span<const uint32_t> dims) {
   using namespace typecode;
   if (DimCount(type) != 0) {

@@ -199,6 +199,9 @@ class ParseContext {
   // for members and sizeof print nothing.
   void LayoutRecord(const RecordEntry& entry, bool is_union, StructInfo& out);
   void ClearLayoutCache();
+  // Ends the grammar's part of the parse: frees the scopes, bindings and the grammar's spare lists,
+  // keeping the names and the working tables. Scope lookups find nothing afterwards.
+  void ReleaseParseState();
 
  private:
   SizeAlign RecordSize(Name* name, bool is_union);
