@@ -93,14 +93,15 @@ struct PlatformDescription {
 // One member, one typedef (the aliased type, named by the new name), an enum's underlying type,
 // or a message's carrier.
 struct FieldInfo {
+  // The numbers come first and share one 16-byte block: a structure holds many members.
   uint32_t type = 0;
+  uint32_t size = 0;    // element size times all dimensions
+  uint32_t offset = 0;  // 0 for union members, typedefs and enums
+  uint8_t align = 0;
   std::string type_name;  // the tag or typedef name for bits 25-28; empty for base types
   std::string name;
   std::string note;
   std::vector<uint32_t> dims;  // outermost first, as many as bits 4-7 say
-  uint32_t size = 0;           // element size times all dimensions
-  uint8_t align = 0;
-  uint32_t offset = 0;  // 0 for union members, typedefs and enums
 
   // Drops every dimension: size divided by their product, bits 4-7 cleared.
   void RemoveAllDims();
