@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -178,6 +179,22 @@ TEST(HeaderParser, EachParseStartsFresh) {
   std::fclose(f);
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(db.errors.at(0), ", line 1: brix error: column 2: type T is not defined");
+}
+
+
+// Storing the records frees the name table; a later lookup must still find every kept name once.
+TEST(HeaderParser, NamesStayUniqueAfterTheParseStateIsReleased) {
+  ParseContext ctx;
+  std::vector<std::string> errors;
+  ctx.Reset(testing::Target32(), &errors);
+  std::vector<Name*> kept;
+  for (int i = 0; i < 5000; ++i) kept.push_back(ctx.Intern("name_" + std::to_string(i)));
+  ctx.ReleaseParseState();
+  for (int i = 0; i < 5000; i += 7) EXPECT_EQ(ctx.Intern("name_" + std::to_string(i)), kept[i]) << i;
+  Name* fresh = ctx.Intern("another");
+  EXPECT_EQ(fresh->text, "another");
+  EXPECT_EQ(ctx.Intern("another"), fresh);
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), fresh), 0);
 }
 
 }  // namespace

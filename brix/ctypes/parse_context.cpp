@@ -149,6 +149,17 @@ void ParseContext::Report(std::string_view message) {
 }
 
 Name* ParseContext::Intern(std::string_view text) {
+  if (name_slots_.empty()) {
+    // Released after the grammar finished: rebuild from the names kept.
+    size_t slots = 1 << 12;
+    while (slots < (name_pool_.size() + 1) * 2) slots *= 2;
+    name_slots_.assign(slots, NameSlot{0, nullptr});
+    for (Name& n : name_pool_) {
+      size_t j = n.hash & (slots - 1);
+      while (name_slots_[j].name) j = (j + 1) & (slots - 1);
+      name_slots_[j] = NameSlot{n.hash, &n};
+    }
+  }
   const uint64_t hash = HashText(text);
   size_t mask = name_slots_.size() - 1;
   size_t i = hash & mask;
@@ -306,6 +317,7 @@ void ParseContext::ClearLayoutCache() {
 
 void ParseContext::ReleaseParseState() {
   for (Name& n : name_pool_) n.symbol = n.tag = nullptr;
+  std::vector<NameSlot>().swap(name_slots_);
   std::deque<Binding>().swap(binding_pool_);
   std::vector<Binding*>().swap(free_bindings_);
   scopes_.assign(1, {});

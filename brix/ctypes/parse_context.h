@@ -200,7 +200,8 @@ class ParseContext {
   void LayoutRecord(const RecordEntry& entry, bool is_union, StructInfo& out);
   void ClearLayoutCache();
   // Ends the grammar's part of the parse: frees the scopes, bindings and the grammar's spare lists,
-  // keeping the names and the working tables. Scope lookups find nothing afterwards.
+  // keeping the names and the working tables. Scope lookups find nothing afterwards; the next Intern
+  // rebuilds the name table.
   void ReleaseParseState();
 
  private:
