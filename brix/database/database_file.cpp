@@ -728,6 +728,20 @@ std::istream& ReadDatabase(std::istream& in, Database& db) {
   // A stream buffer may throw on a read error (a directory, for one); that is a failed read.
   std::string bytes;
   try {
+    // When the stream knows how much is left, take it in one read instead of growing a copy.
+    std::streambuf& source = *in.rdbuf();
+    const std::streampos here = source.pubseekoff(0, std::ios::cur, std::ios::in);
+    if (here != std::streampos(-1)) {
+      const std::streampos end = source.pubseekoff(0, std::ios::end, std::ios::in);
+      if (source.pubseekpos(here, std::ios::in) != here) {
+        in.setstate(std::ios::failbit);
+        return in;
+      }
+      if (end != std::streampos(-1) && end > here) {
+        bytes.resize(static_cast<size_t>(end - here));
+        bytes.resize(static_cast<size_t>(source.sgetn(bytes.data(), static_cast<std::streamsize>(bytes.size()))));
+      }
+    }
     char buffer[1 << 16];
     std::streamsize got = 0;
     while ((got = in.rdbuf()->sgetn(buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(got));

@@ -144,6 +144,45 @@ TEST(DatabaseFileTest, LargeDatabaseGoesOutInPiecesAndReadsBack) {
   EXPECT_EQ(back, db);
 }
 
+// A source that cannot seek and hands out its bytes in small pieces.
+class TrickleSource : public std::streambuf {
+ public:
+  explicit TrickleSource(std::string bytes) : bytes_(std::move(bytes)) {}
+
+ protected:
+  int_type underflow() override {
+    if (at_ >= bytes_.size()) return traits_type::eof();
+    const size_t n = std::min<size_t>(7, bytes_.size() - at_);
+    char* p = bytes_.data() + at_;
+    setg(p, p, p + n);
+    at_ += n;
+    return traits_type::to_int_type(*p);
+  }
+
+ private:
+  std::string bytes_;
+  size_t at_ = 0;
+};
+
+TEST(DatabaseFileTest, ReadsTheRestOfAnyStream) {
+  const Database db = testing::SampleDatabase();
+  const std::string bytes = Bytes(db);
+  {
+    TrickleSource source(bytes);
+    std::istream in(&source);
+    Database back;
+    ASSERT_TRUE(ReadDatabase(in, back));
+    EXPECT_EQ(back, db);
+  }
+  {
+    std::istringstream in("prefix" + bytes);
+    in.ignore(6);
+    Database back;
+    ASSERT_TRUE(ReadDatabase(in, back));
+    EXPECT_EQ(back, db);
+  }
+}
+
 struct VersionCase {
   uint32_t version, revision;
   bool has_ext, has_v3, has_v4;
