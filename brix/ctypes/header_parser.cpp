@@ -117,7 +117,7 @@ void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
     info.base.align = static_cast<uint8_t>(entry.align);
     info.size = static_cast<uint8_t>(entry.size);
     info.align = static_cast<uint8_t>(entry.align);
-    db.AddEnum(info);
+    db.AddEnum(std::move(info));
   }
   std::printf("Phase 2: %s\n", TimeOfDay().c_str());
   for (const TypedefEntry& entry : ctx.typedefs) {

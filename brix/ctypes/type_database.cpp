@@ -172,12 +172,17 @@ bool TypeDatabase::AddUnion(const StructInfo& u) { return unions.emplace(u.name,
 
 bool TypeDatabase::AddEnum(const EnumInfo& e) {
   if (enums.count(e.name) != 0) return false;
-  EnumInfo stored = e;
+  return AddEnum(EnumInfo(e));
+}
+
+bool TypeDatabase::AddEnum(EnumInfo&& e) {
+  auto [it, inserted] = enums.try_emplace(e.name);
+  if (!inserted) return false;
   if (e.name == kMsgType) {
-    std::erase_if(stored.enumerators, [](const auto& en) { return en.first.rfind("MSG_TAG_", 0) == 0; });
+    std::erase_if(e.enumerators, [](const auto& en) { return en.first.rfind("MSG_TAG_", 0) == 0; });
   }
-  for (const auto& [name, value] : stored.enumerators) enum_values.emplace(name, value);
-  enums.emplace(e.name, std::move(stored));
+  for (const auto& [name, value] : e.enumerators) enum_values.emplace(name, value);
+  it->second = std::move(e);
   return true;
 }
 

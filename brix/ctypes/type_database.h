@@ -184,6 +184,7 @@ class TypeDatabase {
   // Also enters the enumerators into enum_values (earlier values win). In the enum named "msg_type"
   // enumerators beginning with "MSG_TAG_" are dropped from both.
   bool AddEnum(const EnumInfo& e);
+  bool AddEnum(EnumInfo&& e);
   bool AddTypedef(const FieldInfo& f);
   bool AddMessage(uint32_t id, const FieldInfo& f);
 
