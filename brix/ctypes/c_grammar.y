@@ -39,7 +39,7 @@ using namespace brix::actions;
 %union {
   brix::Name* name;
   brix::ConstValue value;
-  brix::Specifier spec;
+  brix::Specifier specifier;
   brix::Declarator* decl;
   brix::DeclaratorList list;
   std::vector<brix::Member>* members;
@@ -61,7 +61,7 @@ using namespace brix::actions;
 %token CHAR 288 SHORT 289 INT 290 LONG 291 SIGNED 292 UNSIGNED 293 FLOAT 294 DOUBLE 295 CONST 296 VOLATILE 297 VOID 298
 %token STRUCT 299 UNION 300 ENUM 301 ELLIPSIS 302
 
-%type <spec> declaration_specifiers type_specifier specifier_qualifier_list struct_or_union_specifier enum_specifier
+%type <specifier> declaration_specifiers type_specifier specifier_qualifier_list struct_or_union_specifier enum_specifier
 %type <number> storage_class_specifier struct_or_union pointer
 %type <decl> declarator direct_declarator init_declarator struct_declarator abstract_declarator direct_abstract_declarator type_name
 %type <list> init_declarator_list struct_declarator_list

@@ -103,17 +103,17 @@ Specifier TypedefSpecifier(ParseContext& ctx, Name* name) {
   return Specifier{0, false, word::kTypedef, name};
 }
 
-void Declare(ParseContext& ctx, const Specifier& spec, const DeclaratorList& list) {
-  if (spec.word == 0) {
+void Declare(ParseContext& ctx, const Specifier& specifier, const DeclaratorList& list) {
+  if (specifier.word == 0) {
     ctx.Report("Type name is not available.");
   } else {
     for (Declarator* d = list.first; d; d = d->next) {
-      const uint32_t code = (static_cast<uint32_t>(spec.word) << 16) | (d->code & 0xFFFFu);
-      if (spec.storage == 1) {
+      const uint32_t code = (static_cast<uint32_t>(specifier.word) << 16) | (d->code & 0xFFFFu);
+      if (specifier.storage == 1) {
         ctx.Declare(d->name, kTypedefSymbol, code, NoValue());
-        ctx.AddTypedef(TypedefEntry{d->name, code, spec.name, ctx.StoreDims(d->dims)});
+        ctx.AddTypedef(TypedefEntry{d->name, code, specifier.name, ctx.StoreDims(d->dims)});
       } else {
-        ctx.Declare(d->name, kObjectSymbol, code, d->has_value ? Convert(d->value, spec.word) : NoValue());
+        ctx.Declare(d->name, kObjectSymbol, code, d->has_value ? Convert(d->value, specifier.word) : NoValue());
       }
     }
   }
@@ -149,10 +149,10 @@ Name* AnonymousName(ParseContext& ctx, const char* prefix, int& counter) {
   return ctx.Intern(prefix + std::to_string(counter++));
 }
 
-std::vector<Member>* MakeMembers(ParseContext& ctx, const Specifier& spec, const DeclaratorList& list) {
+std::vector<Member>* MakeMembers(ParseContext& ctx, const Specifier& specifier, const DeclaratorList& list) {
   std::vector<Member>* members = ctx.NewMembers();
   for (Declarator* d = list.first; d; d = d->next) {
-    members->push_back(Member{(static_cast<uint32_t>(spec.word) << 16) | (d->code & 0xFFFFu), spec.name, d->name, ctx.StoreDims(d->dims)});
+    members->push_back(Member{(static_cast<uint32_t>(specifier.word) << 16) | (d->code & 0xFFFFu), specifier.name, d->name, ctx.StoreDims(d->dims)});
   }
   ctx.FreeDeclarators(list.first);
   return members;

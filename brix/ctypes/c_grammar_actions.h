@@ -19,12 +19,12 @@ void MergeMemberSpecifier(ParseContext& ctx, const Specifier& t, Specifier& curr
 Specifier TypedefSpecifier(ParseContext& ctx, Name* name);
 
 // Records the declarators of one declaration as typedefs or objects and releases them.
-void Declare(ParseContext& ctx, const Specifier& spec, const DeclaratorList& list);
+void Declare(ParseContext& ctx, const Specifier& specifier, const DeclaratorList& list);
 
 void OpenTaggedBody(ParseContext& ctx, int is_union, Name* tag);
 void CloseBody(ParseContext& ctx, int is_union, Name* name, std::vector<Member>* members);
 Name* AnonymousName(ParseContext& ctx, const char* prefix, int& counter);
-std::vector<Member>* MakeMembers(ParseContext& ctx, const Specifier& spec, const DeclaratorList& list);
+std::vector<Member>* MakeMembers(ParseContext& ctx, const Specifier& specifier, const DeclaratorList& list);
 void SetBitField(Declarator* d, const ConstValue& width);
 void AddDimension(ParseContext& ctx, Declarator* d, uint32_t value);
 
