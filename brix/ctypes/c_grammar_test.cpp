@@ -105,7 +105,7 @@ TEST(CGrammar, EnumeratorValues) {
   ASSERT_EQ(p.count, 0) << p.db.errors[0];
   const auto& e = p.db.FindEnum("E")->enumerators;
   ASSERT_EQ(e.size(), 3u);
-  EXPECT_EQ(e[0], (std::pair<std::string, int32_t>{"A", 0}));
+  EXPECT_EQ(e[0], (std::pair<Ident, int32_t>{"A", 0}));
   EXPECT_EQ(e[1].second, 5);
   EXPECT_EQ(e[2].second, 6);
   EXPECT_EQ(p.db.FindEnumValue("X"), 0);

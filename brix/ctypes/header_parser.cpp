@@ -103,15 +103,15 @@ void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
       if (!CheckReference(ctx, first.type, first.type_name, db.errors)) continue;
       // The first record of a name wins, as in TypeDatabase::AddStruct; it is laid out in place.
       auto& stored = is_union ? db.unions : db.structs;
-      auto [it, inserted] = stored.try_emplace(std::string(entry.name->text));
+      auto [it, inserted] = stored.try_emplace(ParseContext::IdentOf(entry.name));
       if (inserted) ctx.LayoutRecord(entry, is_union != 0, it->second);
     }
   }
   for (const EnumEntry& entry : ctx.enums) {
     EnumInfo info;
-    info.name.assign(entry.name->text);
+    info.name = ParseContext::IdentOf(entry.name);
     info.enumerators.reserve(entry.enumerators.size());
-    for (const Enumerator& e : entry.enumerators) info.enumerators.emplace_back(std::string(e.name->text), e.value);
+    for (const Enumerator& e : entry.enumerators) info.enumerators.emplace_back(ParseContext::IdentOf(e.name), e.value);
     info.base.type = static_cast<uint32_t>(entry.base_word) << 16;
     info.base.size = entry.size;
     info.base.align = static_cast<uint8_t>(entry.align);
@@ -126,16 +126,16 @@ void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
     if (!CheckReference(ctx, typecode::kTypedef, entry.name, db.errors)) continue;
     FieldInfo f;
     f.type = entry.type;
-    if (entry.type_name) f.type_name.assign(entry.type_name->text);
-    f.name.assign(entry.name->text);
+    f.type_name = ParseContext::IdentOf(entry.type_name);
+    f.name = ParseContext::IdentOf(entry.name);
     const std::span<const uint32_t> dims = ctx.DimsOf(entry.dims);
     f.dims.assign(dims.begin(), dims.end());
     const SizeAlign sa = ctx.Layout(entry.type, entry.type_name, dims);
     f.size = sa.size;
     f.align = static_cast<uint8_t>(sa.align);
     f.offset = 0;
-    std::string name = f.name;
-    db.typedefs.try_emplace(std::move(name), std::move(f));
+    const Ident name = f.name;
+    db.typedefs.try_emplace(name, std::move(f));
   }
   db.UpdatePointerCounts();
 }

@@ -413,7 +413,7 @@ void ParseContext::LayoutRecord(const RecordEntry& entry, bool is_union, StructI
 SizeAlign ParseContext::LayoutMembers(const RecordEntry& entry, bool is_union, StructInfo* out) {
   using namespace typecode;
   if (out) {
-    out->name.assign(entry.name->text);
+    out->name = IdentOf(entry.name);
     out->is_union = is_union ? 1 : 0;
     out->members.clear();
     out->members.reserve(entry.members.size());
@@ -453,8 +453,8 @@ SizeAlign ParseContext::LayoutMembers(const RecordEntry& entry, bool is_union, S
     if (!out) continue;
     FieldInfo& f = out->members.emplace_back();
     f.type = m.type;
-    if (m.type_name) f.type_name.assign(m.type_name->text);
-    if (m.name) f.name.assign(m.name->text);
+    f.type_name = IdentOf(m.type_name);
+    f.name = IdentOf(m.name);
     f.dims.assign(dims.begin(), dims.end());
     f.size = sa.size;
     f.align = static_cast<uint8_t>(member_align);

@@ -30,7 +30,9 @@ struct Name {
   // Remembered layouts of the structure and union of this name.
   bool struct_cached = false, union_cached = false;
   uint8_t in_progress = 0;  // 1 structure, 2 union: being laid out
+  bool has_ident = false;   // `ident` holds the text's model name
   uint32_t struct_size = 0, struct_align = 0, union_size = 0, union_align = 0;
+  Ident ident;  // the model's name for this text, made on first use (see ParseContext::IdentOf)
 };
 
 // Array dimensions kept in the context's shared list: `count` values from `offset`.
@@ -153,6 +155,15 @@ class ParseContext {
   size_t ErrorCount() const { return errors_ ? errors_->size() : 0; }
 
   Name* Intern(std::string_view text);
+  // The model's name for an interned name (empty for none), made once per name and parse.
+  static Ident IdentOf(Name* name) {
+    if (!name) return Ident();
+    if (!name->has_ident) {
+      name->ident = Ident(name->text);
+      name->has_ident = true;
+    }
+    return name->ident;
+  }
 
   // --- scopes ---
   void OpenScope();

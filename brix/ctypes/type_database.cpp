@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,7 +20,7 @@ constexpr int kMaxDepth = 256;
 
 uint64_t Saturate(uint64_t v) { return std::min<uint64_t>(v, std::numeric_limits<uint32_t>::max()); }
 
-uint64_t DimProduct(const std::vector<uint32_t>& dims) {
+uint64_t DimProduct(std::span<const uint32_t> dims) {
   uint64_t product = 1;
   for (uint32_t d : dims) {
     product *= d;
@@ -68,6 +69,62 @@ uint32_t& PlatformDescription::at(size_t i) {
 }
 
 uint32_t PlatformDescription::at(size_t i) const { return const_cast<PlatformDescription*>(this)->at(i); }
+
+uint32_t DimList::at(size_t i) const {
+  if (i >= size_) throw std::out_of_range("DimList::at");
+  return data()[i];
+}
+
+void DimList::Release() noexcept {
+  if (OnHeap()) delete[] Heap();
+}
+
+void DimList::Resize(size_t n) {
+  if (n <= kInline) {
+    if (OnHeap()) {
+      uint32_t* heap = Heap();
+      std::memcpy(words_, heap, n * sizeof(uint32_t));
+      delete[] heap;
+    }
+  } else if (!OnHeap() || words_[0] < n) {
+    uint32_t* bigger = new uint32_t[n];
+    const size_t keep = std::min<size_t>(size_, n);
+    std::memcpy(bigger, data(), keep * sizeof(uint32_t));
+    Release();
+    words_[0] = static_cast<uint32_t>(n);
+    std::memcpy(&words_[1], &bigger, sizeof bigger);
+  }
+  size_ = static_cast<uint32_t>(n);
+}
+
+void DimList::push_back(uint32_t value) {
+  if (OnHeap() && size_ < words_[0]) {
+    Heap()[size_++] = value;
+    return;
+  }
+  if (size_ < kInline) {
+    words_[size_++] = value;
+    return;
+  }
+  // Full: move to (or grow on) the heap with room to spare.
+  const uint32_t count = size_;
+  const uint32_t capacity = std::max<uint32_t>(8, count * 2);
+  uint32_t* bigger = new uint32_t[capacity];
+  std::memcpy(bigger, data(), count * sizeof(uint32_t));
+  Release();
+  bigger[count] = value;
+  words_[0] = capacity;
+  std::memcpy(&words_[1], &bigger, sizeof bigger);
+  size_ = count + 1;
+}
+
+uint32_t* DimList::erase(const uint32_t* position) {
+  const size_t at = static_cast<size_t>(position - data());
+  uint32_t* values = data();
+  std::memmove(values + at, values + at + 1, (size_ - at - 1) * sizeof(uint32_t));
+  Resize(size_ - 1);
+  return data() + at;
+}
 
 void FieldInfo::RemoveAllDims() {
   const uint64_t product = DimProduct(dims);
@@ -118,23 +175,23 @@ const std::string& TypeDatabase::ModuleEnumName() const {
 const std::string& TypeDatabase::SapEnumName() const { return sap_enum_name.empty() ? kSapType : sap_enum_name; }
 const std::string& TypeDatabase::MsgEnumName() const { return msg_enum_name.empty() ? kMsgType : msg_enum_name; }
 
-const StructInfo* TypeDatabase::FindStruct(const std::string& name) const {
+const StructInfo* TypeDatabase::FindStruct(std::string_view name) const {
   auto it = structs.find(name);
   return it == structs.end() ? nullptr : &it->second;
 }
-const StructInfo* TypeDatabase::FindUnion(const std::string& name) const {
+const StructInfo* TypeDatabase::FindUnion(std::string_view name) const {
   auto it = unions.find(name);
   return it == unions.end() ? nullptr : &it->second;
 }
-const EnumInfo* TypeDatabase::FindEnum(const std::string& name) const {
+const EnumInfo* TypeDatabase::FindEnum(std::string_view name) const {
   auto it = enums.find(name);
   return it == enums.end() ? nullptr : &it->second;
 }
-const FieldInfo* TypeDatabase::FindTypedef(const std::string& name) const {
+const FieldInfo* TypeDatabase::FindTypedef(std::string_view name) const {
   auto it = typedefs.find(name);
   return it == typedefs.end() ? nullptr : &it->second;
 }
-std::optional<int32_t> TypeDatabase::FindEnumValue(const std::string& name) const {
+std::optional<int32_t> TypeDatabase::FindEnumValue(std::string_view name) const {
   auto it = enum_values.find(name);
   if (it == enum_values.end()) return std::nullopt;
   return it->second;
@@ -143,8 +200,8 @@ std::optional<int32_t> TypeDatabase::FindEnumValue(const std::string& name) cons
 namespace {
 // Follows typedefs from `name` to a tagged record of the given kind. A typedef that adds a pointer or a
 // dimension on the way does not name the record itself.
-const StructInfo* Resolve(const TypeDatabase& db, const std::string& name, uint32_t kind,
-                          const std::map<std::string, StructInfo>& records) {
+const StructInfo* Resolve(const TypeDatabase& db, std::string_view name, uint32_t kind,
+                          const NameMap<StructInfo>& records) {
   if (auto it = records.find(name); it != records.end()) return &it->second;
   const FieldInfo* td = db.FindTypedef(name);
   for (int depth = 0; td != nullptr && depth < kMaxDepth; ++depth) {
@@ -160,10 +217,10 @@ const StructInfo* Resolve(const TypeDatabase& db, const std::string& name, uint3
 }
 }  // namespace
 
-const StructInfo* TypeDatabase::ResolveStruct(const std::string& name) const {
+const StructInfo* TypeDatabase::ResolveStruct(std::string_view name) const {
   return Resolve(*this, name, kStruct, structs);
 }
-const StructInfo* TypeDatabase::ResolveUnion(const std::string& name) const {
+const StructInfo* TypeDatabase::ResolveUnion(std::string_view name) const {
   return Resolve(*this, name, kUnion, unions);
 }
 
@@ -179,7 +236,7 @@ bool TypeDatabase::AddEnum(EnumInfo&& e) {
   auto [it, inserted] = enums.try_emplace(e.name);
   if (!inserted) return false;
   if (e.name == kMsgType) {
-    std::erase_if(e.enumerators, [](const auto& en) { return en.first.rfind("MSG_TAG_", 0) == 0; });
+    std::erase_if(e.enumerators, [](const auto& en) { return en.first.view().starts_with("MSG_TAG_"); });
   }
   for (const auto& [name, value] : e.enumerators) enum_values.emplace(name, value);
   it->second = std::move(e);
@@ -197,7 +254,7 @@ struct Layout {
   const TypeDatabase& db;
   const PlatformDescription& d;
 
-  uint64_t Size(uint32_t type, const std::string& type_name, const std::vector<uint32_t>& dims, int depth) const {
+  uint64_t Size(uint32_t type, std::string_view type_name, std::span<const uint32_t> dims, int depth) const {
     if (depth > kMaxDepth) return 0;
     if (IsArray(type)) return Saturate(Size(WithDimCount(type, 0), type_name, {}, depth + 1) * DimProduct(dims));
     if (IsPointer(type)) return d.pointer_size;
@@ -231,7 +288,7 @@ struct Layout {
     }
   }
 
-  uint32_t Align(uint32_t type, const std::string& type_name, int depth) const {
+  uint32_t Align(uint32_t type, std::string_view type_name, int depth) const {
     if (depth > kMaxDepth) return 0;
     if (IsArray(type)) return Align(WithDimCount(type, 0), type_name, depth + 1);
     if (IsPointer(type)) return d.pointer_align;
@@ -271,15 +328,15 @@ struct Layout {
   mutable std::unordered_set<const StructInfo*> counting;
 
   // Name lookups remembered for a run over many records: a record name's structure (union) and what
-  // a typedef name's chain ends in. The keys view the names held by the database's maps and members.
+  // a typedef name's chain ends in.
   struct TypedefEnd {
     bool pointer = false;
     const StructInfo* record = nullptr;
   };
-  mutable std::unordered_map<std::string_view, const StructInfo*> struct_memo, union_memo;
-  mutable std::unordered_map<std::string_view, TypedefEnd> typedef_memo;
+  mutable std::unordered_map<Ident, const StructInfo*> struct_memo, union_memo;
+  mutable std::unordered_map<Ident, TypedefEnd> typedef_memo;
 
-  const StructInfo* FindRecord(const std::string& name, bool is_union) const {
+  const StructInfo* FindRecord(Ident name, bool is_union) const {
     auto& memo = is_union ? union_memo : struct_memo;
     auto [it, inserted] = memo.try_emplace(name, nullptr);
     if (inserted) it->second = is_union ? db.FindUnion(name) : db.FindStruct(name);
@@ -287,7 +344,7 @@ struct Layout {
   }
 
   // A typedef that is a pointer at any link of its chain counts 1; else the record it names.
-  const TypedefEnd& FindTypedefEnd(const std::string& name) const {
+  const TypedefEnd& FindTypedefEnd(Ident name) const {
     auto [it, inserted] = typedef_memo.try_emplace(name);
     if (!inserted) return it->second;
     const FieldInfo* td = db.FindTypedef(name);
@@ -343,11 +400,11 @@ struct Layout {
 
 }  // namespace
 
-uint32_t TypeDatabase::SizeOf(uint32_t type, const std::string& type_name, const std::vector<uint32_t>& dims) const {
+uint32_t TypeDatabase::SizeOf(uint32_t type, std::string_view type_name, const DimList& dims) const {
   return static_cast<uint32_t>(Saturate(Layout{*this, description}.Size(type, type_name, dims, 0)));
 }
 
-uint32_t TypeDatabase::AlignOf(uint32_t type, const std::string& type_name, const std::vector<uint32_t>&) const {
+uint32_t TypeDatabase::AlignOf(uint32_t type, std::string_view type_name, const DimList&) const {
   return Layout{*this, description}.Align(type, type_name, 0);
 }
 
@@ -375,8 +432,8 @@ void TypeDatabase::LayoutStruct(StructInfo& s) const {
     } else if (state == 2 && PointerDepth(m.type) == 1 && m.name == rest) {
       s.var_arrays.push_back(first);
       state = 0;
-    } else if (state == 0 && m.name.rfind("no_", 0) == 0) {
-      rest = m.name.substr(3);
+    } else if (state == 0 && m.name.view().starts_with("no_")) {
+      rest = m.name.view().substr(3);
       first = static_cast<uint32_t>(i);
       state = 1;
     } else {

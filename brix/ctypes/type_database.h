@@ -2,13 +2,22 @@
 // structures, unions, enums and typedefs, and the layout rules (size, alignment, offset) that fill them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "ident.h"
 
 namespace brix {
 
@@ -90,6 +99,94 @@ struct PlatformDescription {
   bool operator==(const PlatformDescription&) const = default;
 };
 
+// The dimensions of a member, outermost first. Up to three live inside the object; a longer list is
+// kept on the heap.
+class DimList {
+ public:
+  using value_type = uint32_t;
+  using iterator = uint32_t*;
+  using const_iterator = const uint32_t*;
+
+  DimList() noexcept = default;
+  DimList(std::initializer_list<uint32_t> values) { assign(values.begin(), values.end()); }
+  DimList(const DimList& other) { assign(other.begin(), other.end()); }
+  DimList(DimList&& other) noexcept : size_(other.size_) {
+    std::memcpy(words_, other.words_, sizeof words_);
+    other.size_ = 0;
+  }
+  DimList& operator=(const DimList& other) {
+    if (this != &other) assign(other.begin(), other.end());
+    return *this;
+  }
+  DimList& operator=(DimList&& other) noexcept {
+    if (this != &other) {
+      Release();
+      size_ = other.size_;
+      std::memcpy(words_, other.words_, sizeof words_);
+      other.size_ = 0;
+    }
+    return *this;
+  }
+  DimList& operator=(std::initializer_list<uint32_t> values) {
+    assign(values.begin(), values.end());
+    return *this;
+  }
+  ~DimList() { Release(); }
+
+  size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  uint32_t* data() noexcept { return OnHeap() ? Heap() : words_; }
+  const uint32_t* data() const noexcept { return OnHeap() ? Heap() : words_; }
+  uint32_t* begin() noexcept { return data(); }
+  uint32_t* end() noexcept { return data() + size_; }
+  const uint32_t* begin() const noexcept { return data(); }
+  const uint32_t* end() const noexcept { return data() + size_; }
+  uint32_t& front() { return data()[0]; }
+  uint32_t front() const { return data()[0]; }
+  uint32_t& operator[](size_t i) { return data()[i]; }
+  uint32_t operator[](size_t i) const { return data()[i]; }
+  // Value i; throws std::out_of_range past the end, as std::vector::at.
+  uint32_t at(size_t i) const;
+
+  void push_back(uint32_t value);
+  template <class It>
+  void assign(It first, It last) {
+    const size_t n = static_cast<size_t>(std::distance(first, last));
+    Resize(n);
+    std::copy(first, last, data());
+  }
+  void clear() noexcept {
+    Release();
+    size_ = 0;
+  }
+  // Removes one value; returns the position after it.
+  uint32_t* erase(const uint32_t* position);
+
+  friend bool operator==(const DimList& a, const DimList& b) noexcept {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+  friend bool operator==(const DimList& a, std::span<const uint32_t> b) noexcept {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+ private:
+  static constexpr uint32_t kInline = 3;
+  // Inline: words_ hold the values. On the heap (size_ > kInline): words_[0] is the capacity and
+  // words_[1..2] the address of the values.
+  bool OnHeap() const noexcept { return size_ > kInline; }
+  uint32_t* Heap() const noexcept {
+    uint32_t* p;
+    std::memcpy(&p, &words_[1], sizeof p);
+    return p;
+  }
+  void Release() noexcept;
+  // Sets the size to n, keeping the first min(n, size) values; new values are unspecified.
+  void Resize(size_t n);
+
+  uint32_t size_ = 0;
+  uint32_t words_[kInline] = {};
+};
+
 // One member, one typedef (the aliased type, named by the new name), an enum's underlying type,
 // or a message's carrier.
 struct FieldInfo {
@@ -98,10 +195,10 @@ struct FieldInfo {
   uint32_t size = 0;    // element size times all dimensions
   uint32_t offset = 0;  // 0 for union members, typedefs and enums
   uint8_t align = 0;
-  std::string type_name;  // the tag or typedef name for bits 25-28; empty for base types
-  std::string name;
-  std::string note;
-  std::vector<uint32_t> dims;  // outermost first, as many as bits 4-7 say
+  Ident type_name;  // the tag or typedef name for bits 25-28; empty for base types
+  Ident name;
+  Ident note;
+  DimList dims;  // outermost first, as many as bits 4-7 say
 
   // Drops every dimension: size divided by their product, bits 4-7 cleared.
   void RemoveAllDims();
@@ -111,7 +208,7 @@ struct FieldInfo {
 };
 
 struct StructInfo {
-  std::string name;
+  Ident name;
   std::vector<FieldInfo> members;
   uint32_t is_union = 0;
   uint32_t size = 0;
@@ -122,13 +219,17 @@ struct StructInfo {
 };
 
 struct EnumInfo {
-  std::string name;
+  Ident name;
   uint8_t size = 0;
   uint8_t align = 0;
   FieldInfo base;
-  std::vector<std::pair<std::string, int32_t>> enumerators;
+  std::vector<std::pair<Ident, int32_t>> enumerators;
   bool operator==(const EnumInfo&) const = default;
 };
+
+// The model's maps, in the byte order of their names; lookups take any text.
+template <class V>
+using NameMap = std::map<Ident, V, std::less<>>;
 
 inline constexpr uint32_t kTargetPlatform = 0;
 inline constexpr uint32_t kPcPlatform = 1;
@@ -137,11 +238,11 @@ class TypeDatabase {
  public:
   uint32_t platform = kTargetPlatform;
   PlatformDescription description;
-  std::map<std::string, StructInfo> structs;
-  std::map<std::string, StructInfo> unions;
-  std::map<std::string, EnumInfo> enums;
-  std::map<std::string, int32_t> enum_values;
-  std::map<std::string, FieldInfo> typedefs;
+  NameMap<StructInfo> structs;
+  NameMap<StructInfo> unions;
+  NameMap<EnumInfo> enums;
+  NameMap<int32_t> enum_values;
+  NameMap<FieldInfo> typedefs;
   std::map<uint32_t, FieldInfo> messages;
   std::string module_enum_name;  // empty stands for "module_type"
   std::string sap_enum_name;     // empty stands for "sap_type"
@@ -169,14 +270,14 @@ class TypeDatabase {
   const std::string& MsgEnumName() const;
 
   // Lookups by name; nullptr / nullopt when absent.
-  const StructInfo* FindStruct(const std::string& name) const;
-  const StructInfo* FindUnion(const std::string& name) const;
-  const EnumInfo* FindEnum(const std::string& name) const;
-  const FieldInfo* FindTypedef(const std::string& name) const;
-  std::optional<int32_t> FindEnumValue(const std::string& name) const;
+  const StructInfo* FindStruct(std::string_view name) const;
+  const StructInfo* FindUnion(std::string_view name) const;
+  const EnumInfo* FindEnum(std::string_view name) const;
+  const FieldInfo* FindTypedef(std::string_view name) const;
+  std::optional<int32_t> FindEnumValue(std::string_view name) const;
   // Accept a tag or a typedef name and follow typedefs to the tagged structure (union).
-  const StructInfo* ResolveStruct(const std::string& name) const;
-  const StructInfo* ResolveUnion(const std::string& name) const;
+  const StructInfo* ResolveStruct(std::string_view name) const;
+  const StructInfo* ResolveUnion(std::string_view name) const;
 
   // Storing: a name (or id) already present keeps its first record and the call returns false.
   bool AddStruct(const StructInfo& s);
@@ -191,8 +292,8 @@ class TypeDatabase {
   // Layout rules, using `description` and the records stored so far. Unknown tags and typedef names
   // give 0. An array's alignment is its element's; a structure's alignment is limited by max_align,
   // a union's is not.
-  uint32_t SizeOf(uint32_t type, const std::string& type_name, const std::vector<uint32_t>& dims) const;
-  uint32_t AlignOf(uint32_t type, const std::string& type_name, const std::vector<uint32_t>& dims) const;
+  uint32_t SizeOf(uint32_t type, std::string_view type_name, const DimList& dims) const;
+  uint32_t AlignOf(uint32_t type, std::string_view type_name, const DimList& dims) const;
   uint32_t SizeOf(const FieldInfo& f) const { return SizeOf(f.type, f.type_name, f.dims); }
   uint32_t AlignOf(const FieldInfo& f) const { return AlignOf(f.type, f.type_name, f.dims); }
 

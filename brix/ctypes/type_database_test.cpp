@@ -25,7 +25,7 @@ FieldInfo Member(const std::string& name, uint32_t type, const std::string& type
   f.name = name;
   f.type = WithDimCount(type, static_cast<uint32_t>(dims.size()));
   f.type_name = type_name;
-  f.dims = std::move(dims);
+  f.dims.assign(dims.begin(), dims.end());
   return f;
 }
 

@@ -77,16 +77,16 @@ class Writer {
   void Bytes(const void* p, size_t n) {
     if (n != 0) std::memcpy(Room(n), p, n);
   }
-  void Str(const std::string& s) {
+  void Str(std::string_view s) {
     char* p = Room(4 + s.size() + 1);
     PutLe(p, static_cast<uint32_t>(s.size() + 1), 4);
     std::memcpy(p + 4, s.data(), s.size());
     p[4 + s.size()] = '\0';
   }
-  template <class T, class F>
-  void List(const std::vector<T>& v, F each) {
+  template <class Seq, class F>
+  void List(const Seq& v, F each) {
     U32(static_cast<uint32_t>(v.size()));
-    for (const T& e : v) each(e);
+    for (const auto& e : v) each(e);
   }
   // Writes "LLEN", a placeholder, the content, then patches the length.
   template <class F>
@@ -468,7 +468,12 @@ class Parser {
     fi.type_name = r.Str();
     fi.name = r.Str();
     if (f_.Extended()) fi.note = r.Str();
-    r.List(fi.dims, 4, [&](uint32_t& d) { d = r.U32(); });
+    const uint32_t dims = r.Count(4);
+    fi.dims.clear();
+    for (uint32_t i = 0; i < dims && r.ok(); ++i) {
+      const uint32_t d = r.U32();
+      if (r.ok()) fi.dims.push_back(d);
+    }
   }
 
   void Struct(Reader& r, StructInfo& s) {
@@ -481,8 +486,8 @@ class Parser {
     r.List(s.members, kFieldMin, [&](FieldInfo& m) { Field(r, m); });
   }
 
-  template <class K, class V, class ReadKey, class ReadValue>
-  void Map(Reader& r, std::map<K, V>& m, size_t min_size, ReadKey key, ReadValue value) {
+  template <class K, class V, class Less, class ReadKey, class ReadValue>
+  void Map(Reader& r, std::map<K, V, Less>& m, size_t min_size, ReadKey key, ReadValue value) {
     const uint32_t n = r.Count(min_size);
     for (uint32_t i = 0; i < n && r.ok(); ++i) {
       K k = key();
@@ -508,7 +513,7 @@ class Parser {
       e.size = r.U8();
       e.align = r.U8();
       Field(r, e.base);
-      r.List(e.enumerators, kStrMin + 4, [&](std::pair<std::string, int32_t>& en) {
+      r.List(e.enumerators, kStrMin + 4, [&](std::pair<Ident, int32_t>& en) {
         en.first = r.Str();
         en.second = static_cast<int32_t>(r.U32());
       });

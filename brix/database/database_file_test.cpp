@@ -200,9 +200,9 @@ TEST_P(OlderVersionTest, ReadsWhatTheVersionHolds) {
   if (!c.has_ext) {
     for (TypeDatabase* t : {&expected.target_types, &expected.pc_types}) {
       for (auto& [n, s] : t->structs)
-        for (auto& m : s.members) m.note.clear();
+        for (auto& m : s.members) m.note = Ident();
       for (auto& [n, s] : t->unions)
-        for (auto& m : s.members) m.note.clear();
+        for (auto& m : s.members) m.note = Ident();
     }
     for (auto& [id, p] : expected.ps_traces)
       for (auto& a : p.args) a.enum_type.clear();

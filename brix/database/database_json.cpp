@@ -24,10 +24,10 @@ Json Field(const FieldInfo& f) {
   Json j;
   j["type"] = f.type;
   j["type_hex"] = Hex(f.type);
-  j["type_name"] = f.type_name;
-  j["name"] = f.name;
-  j["note"] = f.note;
-  j["dims"] = f.dims;
+  j["type_name"] = f.type_name.str();
+  j["name"] = f.name.str();
+  j["note"] = f.note.str();
+  j["dims"] = std::vector<uint32_t>(f.dims.begin(), f.dims.end());
   j["size"] = f.size;
   j["align"] = f.align;
   j["offset"] = f.offset;
@@ -36,7 +36,7 @@ Json Field(const FieldInfo& f) {
 
 Json Struct(const StructInfo& s) {
   Json j;
-  j["name"] = s.name;
+  j["name"] = s.name.str();
   j["is_union"] = s.is_union;
   j["size"] = s.size;
   j["align"] = s.align;
@@ -65,29 +65,29 @@ Json Types(const TypeDatabase& t) {
   j["msg_enum_name"] = t.msg_enum_name;
   j["platform"] = t.platform;
   Json structs = Json::object();
-  for (const auto& [name, s] : t.structs) structs[name] = Struct(s);
+  for (const auto& [name, s] : t.structs) structs[name.str()] = Struct(s);
   j["structs"] = structs;
   Json unions = Json::object();
-  for (const auto& [name, s] : t.unions) unions[name] = Struct(s);
+  for (const auto& [name, s] : t.unions) unions[name.str()] = Struct(s);
   j["unions"] = unions;
   Json values = Json::object();
-  for (const auto& [name, v] : t.enum_values) values[name] = v;
+  for (const auto& [name, v] : t.enum_values) values[name.str()] = v;
   j["enum_values"] = values;
   Json enums = Json::object();
   for (const auto& [name, e] : t.enums) {
     Json je;
-    je["name"] = e.name;
+    je["name"] = e.name.str();
     je["size"] = e.size;
     je["align"] = e.align;
     je["base"] = Field(e.base);
     Json list = Json::array();
-    for (const auto& [en, v] : e.enumerators) list.push_back(Json::array({en, v}));
+    for (const auto& [en, v] : e.enumerators) list.push_back(Json::array({en.str(), v}));
     je["enumerators"] = list;
-    enums[name] = je;
+    enums[name.str()] = je;
   }
   j["enums"] = enums;
   Json typedefs = Json::object();
-  for (const auto& [name, f] : t.typedefs) typedefs[name] = Field(f);
+  for (const auto& [name, f] : t.typedefs) typedefs[name.str()] = Field(f);
   j["typedefs"] = typedefs;
   Json messages = Json::object();
   for (const auto& [id, f] : t.messages) messages[std::to_string(id)] = Field(f);

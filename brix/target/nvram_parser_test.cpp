@@ -26,7 +26,7 @@ FieldInfo Member(uint32_t type, const std::string& name, std::vector<uint32_t> d
   f.type = typecode::WithDimCount(type, static_cast<uint32_t>(dims.size()));
   f.type_name = type_name;
   f.name = name;
-  f.dims = std::move(dims);
+  f.dims.assign(dims.begin(), dims.end());
   return f;
 }
 

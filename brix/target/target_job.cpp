@@ -39,7 +39,7 @@ File OpenText(const std::string& name, const char* mode) {
   return File(std::fopen(path.c_str(), mode));
 }
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool StartsWith(std::string_view s, const char* prefix) { return s.starts_with(prefix); }
 
 std::string Lower(std::string s) {
   for (char& c : s) {
@@ -94,7 +94,7 @@ bool AddMessageEntries(TypeDatabase& t) {
   if (!e) return false;
   for (const auto& [name, value] : e->enumerators) {
     if (StartsWith(name, "MSG_ID_")) {
-      std::string carrier = Lower(name.substr(7)) + "_struct";
+      std::string carrier = Lower(std::string(name.view().substr(7))) + "_struct";
       FieldInfo entry;
       entry.type = kMessageEntryType;
       if (const FieldInfo* alias = t.FindTypedef(carrier)) {
@@ -231,7 +231,7 @@ bool CheckTestHeaders(const TypeDatabase& target) {
     return false;
   }
   for (const auto& [name, value] : commands->enumerators) {
-    std::string carrier = Lower(name) + "_struct";
+    std::string carrier = Lower(name.str()) + "_struct";
     if (!IsStructure(target, carrier) && !target.FindTypedef(carrier)) {
       std::cerr << "Error: struct " << carrier << " is not defined" << std::endl;
       return false;
@@ -288,7 +288,7 @@ bool CollectTraceClasses(Database& db) {
     std::cerr << "Error: Too many trace class definition." << std::endl;
     return false;
   }
-  for (const auto& [name, value] : classes->enumerators) db.trace_classes.push_back(name);
+  for (const auto& [name, value] : classes->enumerators) db.trace_classes.push_back(name.str());
   return true;
 }
 
@@ -311,7 +311,7 @@ bool CollectSaps(Database& db) {
 
 bool WriteEnumFile(std::FILE* file, const TypeDatabase& target) {
   for (const auto& [name, value] : target.enum_values) {
-    std::string line = name;
+    std::string line = name.str();
     if (line.size() < kEnumValueColumn) line.append(kEnumValueColumn - line.size(), ' ');
     line += std::to_string(value);
     line += '\n';

@@ -203,7 +203,7 @@ TEST_F(TargetJobTest, MessageEnumBehindTwoTypedefsLosesItsTags) {
   EXPECT_EQ(db.target_types.messages.at(5).type_name, "foo_struct");
   for (const TypeDatabase* t : {&db.target_types, &db.pc_types}) {
     ASSERT_EQ(t->enums.count("m_tag"), 1u);
-    EXPECT_THAT(t->enums.at("m_tag").enumerators, ElementsAre(std::pair<std::string, int32_t>("MSG_ID_FOO", 5)));
+    EXPECT_THAT(t->enums.at("m_tag").enumerators, ElementsAre(std::pair<Ident, int32_t>("MSG_ID_FOO", 5)));
   }
 }
 

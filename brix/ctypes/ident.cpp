@@ -1,0 +1,115 @@
+// The process-wide pool of interned names: entries are carved from big blocks that are never freed, and
+// found again through an open-addressing table of entry addresses.
+#include "ident.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <ostream>
+#include <vector>
+
+namespace brix {
+
+constinit const Ident::Entry Ident::kEmptyEntry{0, 0, {0}};
+
+namespace {
+
+uint32_t HashText(std::string_view s) {
+  // FNV-1a over the bytes, folded; the table uses the low bits.
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+class Pool {
+ public:
+  const Ident::Entry* Intern(std::string_view text) {
+    const uint32_t hash = HashText(text);
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    for (const Ident::Entry* e; (e = slots_[i]) != nullptr; i = (i + 1) & mask) {
+      if (e->hash == hash && e->size == text.size() && std::memcmp(e->text, text.data(), text.size()) == 0) return e;
+    }
+    if ((count_ + 1) * 2 > slots_.size()) {
+      Grow();
+      mask = slots_.size() - 1;
+      i = hash & mask;
+      while (slots_[i]) i = (i + 1) & mask;
+    }
+    Ident::Entry* e = Allocate(text.size());
+    e->size = static_cast<uint32_t>(text.size());
+    e->hash = hash;
+    std::memcpy(e->text, text.data(), text.size());
+    e->text[text.size()] = '\0';
+    slots_[i] = e;
+    ++count_;
+    return e;
+  }
+
+  size_t Count() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return count_;
+  }
+
+ private:
+  static constexpr size_t kBlock = size_t{1} << 20;
+
+  void Grow() {
+    std::vector<const Ident::Entry*> bigger(slots_.size() * 2, nullptr);
+    const size_t mask = bigger.size() - 1;
+    for (const Ident::Entry* e : slots_) {
+      if (!e) continue;
+      size_t j = e->hash & mask;
+      while (bigger[j]) j = (j + 1) & mask;
+      bigger[j] = e;
+    }
+    slots_.swap(bigger);
+  }
+
+  // Room for an entry of `length` text bytes, aligned for its header.
+  Ident::Entry* Allocate(size_t length) {
+    const size_t need = (offsetof(Ident::Entry, text) + length + 1 + alignof(Ident::Entry) - 1) &
+                        ~(alignof(Ident::Entry) - 1);
+    if (need > left_) {
+      // A name longer than a block gets a block of its own; the rest of the current block stays in use.
+      const size_t size = std::max(kBlock, need);
+      char* block = static_cast<char*>(::operator new(size));
+      blocks_.push_back(block);
+      if (size == kBlock || left_ == 0) {
+        next_ = block;
+        left_ = size;
+      } else {
+        return reinterpret_cast<Ident::Entry*>(block);
+      }
+    }
+    Ident::Entry* e = reinterpret_cast<Ident::Entry*>(next_);
+    next_ += need;
+    left_ -= need;
+    return e;
+  }
+
+  std::mutex mutex_;
+  std::vector<const Ident::Entry*> slots_ = std::vector<const Ident::Entry*>(size_t{1} << 14, nullptr);
+  size_t count_ = 0;
+  std::vector<char*> blocks_;  // kept so that the blocks stay reachable until exit
+  char* next_ = nullptr;
+  size_t left_ = 0;
+};
+
+// Never destroyed: names may be used by other objects' destructors at exit.
+Pool& ThePool() {
+  static Pool* pool = new Pool;
+  return *pool;
+}
+
+}  // namespace
+
+const Ident::Entry* Ident::Intern(std::string_view text) { return ThePool().Intern(text); }
+
+size_t Ident::PoolCount() { return ThePool().Count(); }
+
+std::ostream& operator<<(std::ostream& out, Ident name) { return out << name.view(); }
+
+}  // namespace brix

@@ -1,0 +1,79 @@
+// Interned names of the type model: one pointer wide, equal texts share one entry, entries live until
+// the process exits.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace brix {
+
+class Ident {
+ public:
+  // The stored form of a name: its length, a hash for the pool's table, the text and a zero byte.
+  struct Entry {
+    uint32_t size;
+    uint32_t hash;
+    char text[1];
+  };
+
+  // The empty name.
+  Ident() noexcept : entry_(&kEmptyEntry) {}
+  // Interns the text (thread-safe). Implicit, so that a model field can be set from any text.
+  Ident(std::string_view text) : entry_(text.empty() ? &kEmptyEntry : Intern(text)) {}
+  Ident(const std::string& text) : Ident(std::string_view(text)) {}
+  Ident(const char* text) : Ident(std::string_view(text)) {}
+
+  const char* c_str() const noexcept { return entry_->text; }
+  const char* data() const noexcept { return entry_->text; }
+  size_t size() const noexcept { return entry_->size; }
+  bool empty() const noexcept { return entry_->size == 0; }
+  std::string_view view() const noexcept { return {entry_->text, entry_->size}; }
+  operator std::string_view() const noexcept { return view(); }
+  std::string str() const { return std::string(view()); }
+  // Equal for equal texts: the address of the shared entry.
+  const void* id() const noexcept { return entry_; }
+
+  friend bool operator==(Ident a, Ident b) noexcept { return a.entry_ == b.entry_; }
+  friend bool operator==(Ident a, std::string_view b) noexcept { return a.view() == b; }
+  friend bool operator==(Ident a, const std::string& b) noexcept { return a.view() == std::string_view(b); }
+  friend bool operator==(Ident a, const char* b) noexcept { return a.view() == std::string_view(b); }
+
+  // Byte-wise by text, as std::string orders.
+  friend std::strong_ordering operator<=>(Ident a, Ident b) noexcept {
+    return a.entry_ == b.entry_ ? std::strong_ordering::equal : a.view() <=> b.view();
+  }
+  friend std::strong_ordering operator<=>(Ident a, std::string_view b) noexcept { return a.view() <=> b; }
+  friend std::strong_ordering operator<=>(Ident a, const std::string& b) noexcept {
+    return a.view() <=> std::string_view(b);
+  }
+  friend std::strong_ordering operator<=>(Ident a, const char* b) noexcept { return a.view() <=> std::string_view(b); }
+
+  // Number of distinct non-empty names interned so far in this process.
+  static size_t PoolCount();
+
+ private:
+  static const Entry* Intern(std::string_view text);
+  static const Entry kEmptyEntry;
+
+  const Entry* entry_;
+};
+
+inline std::string operator+(const std::string& a, Ident b) { return a + std::string(b.view()); }
+inline std::string operator+(Ident a, const std::string& b) { return std::string(a.view()) + b; }
+inline std::string operator+(const char* a, Ident b) { return a + std::string(b.view()); }
+inline std::string operator+(Ident a, const char* b) { return std::string(a.view()) + b; }
+
+std::ostream& operator<<(std::ostream& out, Ident name);
+
+}  // namespace brix
+
+template <>
+struct std::hash<brix::Ident> {
+  size_t operator()(brix::Ident i) const noexcept { return std::hash<const void*>{}(i.id()); }
+};
