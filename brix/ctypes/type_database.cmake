@@ -3,5 +3,5 @@ add_library(brix_type_database STATIC ${CMAKE_CURRENT_LIST_DIR}/ident.cpp ${CMAK
 target_include_directories(brix_type_database PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
 project_add_gtest(type_database_test LABEL brix
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/type_database_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/type_database_test.cpp ${CMAKE_CURRENT_LIST_DIR}/ident_test.cpp
   LIBS brix_type_database)

@@ -70,6 +70,9 @@ uint32_t& PlatformDescription::at(size_t i) {
 
 uint32_t PlatformDescription::at(size_t i) const { return const_cast<PlatformDescription*>(this)->at(i); }
 
+// A structure holds many members: keep a member at seven words on 64-bit hosts.
+static_assert(sizeof(void*) != 8 || sizeof(FieldInfo) == 56);
+
 uint32_t DimList::at(size_t i) const {
   if (i >= size_) throw std::out_of_range("DimList::at");
   return data()[i];

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <stdexcept>
+
 namespace brix {
 namespace {
 
@@ -335,6 +338,80 @@ TEST(FieldInfoTest, RemovingDimensions) {
   EXPECT_TRUE(g.dims.empty());
   EXPECT_EQ(g.type, kShort);
   EXPECT_EQ(g.size, 2u);
+}
+
+// A dimension list behaves as a std::vector over a random run of every operation, across the move
+// between inline and heap storage in both directions.
+TEST(DimListTest, FollowsAVectorThroughEveryOperation) {
+  std::mt19937 random(7);
+  DimList list;
+  std::vector<uint32_t> model;
+  for (int step = 0; step < 5000; ++step) {
+    const uint32_t value = random();
+    switch (random() % 8) {
+      case 0:
+      case 1:
+      case 2:
+        list.push_back(value);
+        model.push_back(value);
+        break;
+      case 3:
+        if (!model.empty()) {
+          const size_t at = random() % model.size();
+          EXPECT_EQ(list.erase(list.begin() + at) - list.begin(), static_cast<std::ptrdiff_t>(at));
+          model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        break;
+      case 4: {
+        std::vector<uint32_t> values(random() % 7, value);
+        for (size_t i = 0; i < values.size(); ++i) values[i] += static_cast<uint32_t>(i);
+        list.assign(values.begin(), values.end());
+        model = values;
+        break;
+      }
+      case 5: {
+        DimList copy(list);
+        list.clear();
+        EXPECT_TRUE(list.empty());
+        list = copy;  // copy assignment into an emptied list
+        DimList moved(std::move(copy));
+        EXPECT_TRUE(copy.empty());
+        EXPECT_EQ(moved, list);
+        break;
+      }
+      case 6: {
+        DimList other{value, value + 1, value + 2, value + 3};
+        other = std::move(list);
+        list = std::move(other);
+        break;
+      }
+      default:
+        if (random() % 4 == 0) {
+          list = {value, 1, 2, 3, 4};
+          model = {value, 1, 2, 3, 4};
+        }
+        break;
+    }
+    ASSERT_EQ(list.size(), model.size()) << "step " << step;
+    ASSERT_TRUE(std::equal(list.begin(), list.end(), model.begin(), model.end())) << "step " << step;
+    if (!model.empty()) {
+      EXPECT_EQ(list.front(), model.front());
+      EXPECT_EQ(list[model.size() - 1], model.back());
+      EXPECT_EQ(list.at(model.size() - 1), model.back());
+    }
+    EXPECT_THROW(list.at(model.size()), std::out_of_range);
+  }
+}
+
+TEST(DimListTest, EqualityComparesValuesNotStorage) {
+  const DimList inline_list{1, 2, 3};
+  DimList grown{1, 2, 3, 4};
+  grown.erase(grown.begin() + 3);  // back to three values after living on the heap
+  EXPECT_EQ(inline_list, grown);
+  EXPECT_EQ(inline_list, (std::vector<uint32_t>{1, 2, 3}));
+  EXPECT_FALSE(inline_list == (std::vector<uint32_t>{1, 2}));
+  EXPECT_FALSE(inline_list == (DimList{1, 2, 4}));
+  EXPECT_EQ(DimList{}, DimList());
 }
 
 }  // namespace
