@@ -2,12 +2,11 @@
 #include "type_database.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace brix {
 namespace {
@@ -251,6 +250,58 @@ bool TypeDatabase::AddMessage(uint32_t id, const FieldInfo& f) { return messages
 
 namespace {
 
+// Open addressing keyed by address, for the lookups of one run over many records. Nothing is allocated
+// until the first insertion.
+template <class V>
+class AddressMap {
+ public:
+  void Reserve(size_t count) {
+    if (count * 2 > slots_.size()) Rehash(std::bit_ceil(std::max<size_t>(count * 2, 64)));
+  }
+  // The value of `key` and whether it was inserted now (then value-initialised). The address stays
+  // valid until the next insertion.
+  std::pair<V*, bool> Insert(const void* key) {
+    if ((count_ + 1) * 2 > slots_.size()) Rehash(std::max<size_t>(64, slots_.size() * 2));
+    size_t i = Home(key);
+    for (; slots_[i].key != nullptr; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].key == key) return {&slots_[i].value, false};
+    }
+    slots_[i].key = key;
+    ++count_;
+    return {&slots_[i].value, true};
+  }
+  V* Find(const void* key) {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = Home(key); slots_[i].key != nullptr; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].key == key) return &slots_[i].value;
+    }
+    return nullptr;
+  }
+
+ private:
+  struct Slot {
+    const void* key = nullptr;
+    V value{};
+  };
+  size_t Home(const void* key) const {
+    const uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) * 0x9e3779b97f4a7c15ull;
+    return static_cast<size_t>(h >> 32) & (slots_.size() - 1);
+  }
+  void Rehash(size_t size) {
+    std::vector<Slot> old(size);
+    old.swap(slots_);
+    for (Slot& slot : old) {
+      if (slot.key == nullptr) continue;
+      size_t i = Home(slot.key);
+      while (slots_[i].key != nullptr) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = std::move(slot);
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
 struct Layout {
   Layout(const TypeDatabase& database, const PlatformDescription& description) : db(database), d(description) {}
 
@@ -327,47 +378,53 @@ struct Layout {
 
   // Counts are remembered per record so that shared nested records are counted once; a record that
   // (in a hostile header) contains itself counts 0 inside itself.
-  mutable std::unordered_map<const StructInfo*, uint64_t> counted;
-  mutable std::unordered_set<const StructInfo*> counting;
+  struct Count {
+    uint64_t total = 0;
+    bool done = false;  // false while the record is being counted
+  };
+  mutable AddressMap<Count> counts;
 
   // Name lookups remembered for a run over many records: a record name's structure (union) and what
-  // a typedef name's chain ends in.
+  // a typedef name's chain ends in, by the address of the interned name.
   struct TypedefEnd {
     bool pointer = false;
     const StructInfo* record = nullptr;
   };
-  mutable std::unordered_map<Ident, const StructInfo*> struct_memo, union_memo;
-  mutable std::unordered_map<Ident, TypedefEnd> typedef_memo;
+  mutable AddressMap<const StructInfo*> struct_memo, union_memo;
+  mutable AddressMap<TypedefEnd> typedef_memo;
 
   const StructInfo* FindRecord(Ident name, bool is_union) const {
     auto& memo = is_union ? union_memo : struct_memo;
-    auto [it, inserted] = memo.try_emplace(name, nullptr);
-    if (inserted) it->second = is_union ? db.FindUnion(name) : db.FindStruct(name);
-    return it->second;
+    auto [value, inserted] = memo.Insert(name.id());
+    if (inserted) *value = is_union ? db.FindUnion(name) : db.FindStruct(name);
+    return *value;
   }
 
   // A typedef that is a pointer at any link of its chain counts 1; else the record it names.
-  const TypedefEnd& FindTypedefEnd(Ident name) const {
-    auto [it, inserted] = typedef_memo.try_emplace(name);
-    if (!inserted) return it->second;
+  TypedefEnd FindTypedefEnd(Ident name) const {
+    auto [value, inserted] = typedef_memo.Insert(name.id());
+    if (!inserted) return *value;
+    TypedefEnd end;
     const FieldInfo* td = db.FindTypedef(name);
     for (int i = 0; td != nullptr && i < kMaxDepth; ++i) {
       if (IsPointer(td->type)) {
-        it->second.pointer = true;
-        return it->second;
+        end.pointer = true;
+        return *value = end;
       }
       if (Kind(td->type) != kTypedef) break;
       td = db.FindTypedef(td->type_name);
     }
     const StructInfo* s = db.ResolveStruct(name);
-    it->second.record = s ? s : db.ResolveUnion(name);
-    return it->second;
+    end.record = s ? s : db.ResolveUnion(name);
+    return *value = end;
   }
 
   uint64_t Pointers(const StructInfo& s, int depth) const {
-    if (depth > kMaxDepth || counting.count(&s) != 0) return 0;
-    if (auto it = counted.find(&s); it != counted.end()) return it->second;
-    counting.insert(&s);
+    if (depth > kMaxDepth) return 0;
+    {
+      auto [count, inserted] = counts.Insert(&s);
+      if (!inserted) return count->done ? count->total : 0;
+    }
     uint64_t total = 0;
     for (const FieldInfo& m : s.members) {
       // Wrapping arithmetic keeps the low byte, which is what gets stored, exact.
@@ -375,8 +432,8 @@ struct Layout {
       for (uint32_t dim : m.dims) count *= dim;
       total = s.is_union ? std::max(total, count) : total + count;
     }
-    counting.erase(&s);
-    counted.emplace(&s, total);
+    // Looked up again: counting the members may have moved the table.
+    *counts.Find(&s) = Count{total, true};
     return total;
   }
 
@@ -392,7 +449,7 @@ struct Layout {
         return s ? Pointers(*s, depth + 1) : 0;
       }
       case kTypedef: {
-        const TypedefEnd& end = FindTypedefEnd(m.type_name);
+        const TypedefEnd end = FindTypedefEnd(m.type_name);
         if (end.pointer) return 1;
         return end.record ? Pointers(*end.record, depth + 1) : 0;
       }
@@ -515,7 +572,7 @@ uint64_t TypeDatabase::PointerCount(const StructInfo& s) const { return Layout{*
 
 void TypeDatabase::UpdatePointerCounts() {
   const Layout layout{*this, description};
-  layout.counted.reserve(structs.size() + unions.size());
+  layout.counts.Reserve(structs.size() + unions.size());
   for (auto& [name, s] : structs) s.pointer_count = static_cast<uint8_t>(layout.Pointers(s, 0));
 }
 
