@@ -16,10 +16,19 @@ constinit const Ident::Entry Ident::kEmptyEntry{0, 0, {0}};
 namespace {
 
 uint32_t HashText(std::string_view s) {
-  // FNV-1a over the bytes, folded; the table uses the low bits.
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
-  return static_cast<uint32_t>(h ^ (h >> 32));
+  // Eight bytes at a time, mixed by multiplication; the tail is read byte by byte.
+  uint64_t h = 0x9e3779b97f4a7c15ull ^ s.size();
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    h = (h ^ w) * 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+  }
+  uint64_t tail = 0;
+  for (size_t k = 0; i + k < s.size(); ++k) tail |= uint64_t{static_cast<unsigned char>(s[i + k])} << (8 * k);
+  h = (h ^ tail) * 0xc4ceb9fe1a85ec53ull;
+  return static_cast<uint32_t>(h ^ (h >> 29));
 }
 
 class Pool {
@@ -29,21 +38,24 @@ class Pool {
     std::lock_guard<std::mutex> lock(mutex_);
     size_t mask = slots_.size() - 1;
     size_t i = hash & mask;
-    for (const Ident::Entry* e; (e = slots_[i]) != nullptr; i = (i + 1) & mask) {
-      if (e->hash == hash && e->size == text.size() && std::memcmp(e->text, text.data(), text.size()) == 0) return e;
+    // A slot keeps the hash beside the entry, so a probe reads an entry only when the hashes agree.
+    for (; slots_[i].entry != nullptr; i = (i + 1) & mask) {
+      const Ident::Entry* e = slots_[i].entry;
+      if (slots_[i].hash == hash && e->size == text.size() && std::memcmp(e->text, text.data(), text.size()) == 0)
+        return e;
     }
     if ((count_ + 1) * 2 > slots_.size()) {
       Grow();
       mask = slots_.size() - 1;
       i = hash & mask;
-      while (slots_[i]) i = (i + 1) & mask;
+      while (slots_[i].entry) i = (i + 1) & mask;
     }
     Ident::Entry* e = Allocate(text.size());
     e->size = static_cast<uint32_t>(text.size());
     e->hash = hash;
     std::memcpy(e->text, text.data(), text.size());
     e->text[text.size()] = '\0';
-    slots_[i] = e;
+    slots_[i] = Slot{hash, e};
     ++count_;
     return e;
   }
@@ -56,14 +68,19 @@ class Pool {
  private:
   static constexpr size_t kBlock = size_t{1} << 20;
 
+  struct Slot {
+    uint32_t hash;
+    const Ident::Entry* entry;
+  };
+
   void Grow() {
-    std::vector<const Ident::Entry*> bigger(slots_.size() * 2, nullptr);
+    std::vector<Slot> bigger(slots_.size() * 2, Slot{0, nullptr});
     const size_t mask = bigger.size() - 1;
-    for (const Ident::Entry* e : slots_) {
-      if (!e) continue;
-      size_t j = e->hash & mask;
-      while (bigger[j]) j = (j + 1) & mask;
-      bigger[j] = e;
+    for (const Slot& slot : slots_) {
+      if (!slot.entry) continue;
+      size_t j = slot.hash & mask;
+      while (bigger[j].entry) j = (j + 1) & mask;
+      bigger[j] = slot;
     }
     slots_.swap(bigger);
   }
@@ -91,7 +108,7 @@ class Pool {
   }
 
   std::mutex mutex_;
-  std::vector<const Ident::Entry*> slots_ = std::vector<const Ident::Entry*>(size_t{1} << 14, nullptr);
+  std::vector<Slot> slots_ = std::vector<Slot>(size_t{1} << 16, Slot{0, nullptr});
   size_t count_ = 0;
   std::vector<char*> blocks_;  // kept so that the blocks stay reachable until exit
   char* next_ = nullptr;
