@@ -133,12 +133,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CLexer, TabAdvancesToTheNextMultipleOfFour) {
   ParseContext ctx;
   ctx.Reset(testing::Target32(), nullptr);
-  ctx.column = 2;
-  ctx.Advance("\t", 1);
-  EXPECT_EQ(ctx.column, 4);
-  ctx.Advance("ab\n", 3);
-  EXPECT_EQ(ctx.column, 0);
-  EXPECT_EQ(ctx.line, 2);
+  const char text[] = "a\tab\n\t\tx\tyz";
+  ctx.StartScan(text);
+  ctx.token_end = text + 2;  // after "a\t": column 2 moves to 4
+  EXPECT_EQ(ctx.Column(), 4);
+  ctx.token_end = text + 5;  // after the newline
+  EXPECT_EQ(ctx.Column(), 0);
+  EXPECT_EQ(ctx.Line(), 2);
+  ctx.token_end = text + 7;  // two tabs from column 0
+  EXPECT_EQ(ctx.Column(), 8);
+  ctx.token_end = text + 11;  // "x" to 9, a tab to 12, "yz" to 14
+  EXPECT_EQ(ctx.Column(), 14);
+  EXPECT_EQ(ctx.Line(), 2);
 }
 
 TEST(CLexer, InlineBodiesAndNvramBlocksAreSkipped) {

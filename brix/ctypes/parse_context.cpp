@@ -47,8 +47,7 @@ ParseContext::~ParseContext() = default;
 void ParseContext::Reset(const PlatformDescription& description, std::vector<std::string>* errors) {
   description_ = description;
   errors_ = errors;
-  line = 1;
-  column = 1;
+  StartScan(nullptr);
   marker_line = 0;
   marker_base = 1;
   file_name.clear();
@@ -81,18 +80,36 @@ void ParseContext::Reset(const PlatformDescription& description, std::vector<std
   layout_depth_ = 0;
 }
 
-void ParseContext::Advance(const char* text, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    const char c = text[i];
-    if (c == '\n') {
-      ++line;
-      column = 0;
-    } else if (c == '\t') {
-      column += 4 - column % 4;
-    } else {
-      ++column;
+void ParseContext::StartScan(const char* base) {
+  token_end = scan_base_ = counted_ = line_start_ = column_at_ = base;
+  line_ = 1;
+  column_ = 1;
+}
+
+int ParseContext::Line() {
+  if (token_end > counted_) {
+    const char* p = counted_;
+    const char* end = token_end;
+    while (const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p))) {
+      ++line_;
+      p = static_cast<const char*>(nl) + 1;
+      line_start_ = p;
     }
+    counted_ = end;
   }
+  return line_;
+}
+
+int ParseContext::Column() {
+  Line();
+  // Continue from the column already known on this line: many reports on one long line stay linear.
+  if (column_at_ < line_start_) {
+    column_at_ = line_start_;
+    column_ = 0;
+  }
+  for (const char* p = column_at_; p < token_end; ++p) column_ += *p == '\t' ? 4 - column_ % 4 : 1;
+  if (token_end > column_at_) column_at_ = token_end;
+  return column_;
 }
 
 namespace {
@@ -109,7 +126,7 @@ int64_t ParseDecimal(const char* p, const char* end) {
 // `# N "file" flags` (N after the first blank, the name up to its closing quotation mark) and
 // `#line N "file"` with the older rule (the number at the sixth character, the name to the line end).
 void ParseContext::LineMarker(const char* rest, size_t length) {
-  marker_line = line;
+  marker_line = Line();
   const char* end = rest + length;
   const char* quote = static_cast<const char*>(std::memchr(rest, '"', length));
   if (!quote) return;
@@ -132,8 +149,8 @@ void ParseContext::LineMarker(const char* rest, size_t length) {
   marker_base = ParseDecimal(rest + 5, end);
 }
 
-int ParseContext::ReportedLine() const {
-  return static_cast<int>(static_cast<uint32_t>(marker_base + (line - marker_line) - 1));
+int ParseContext::ReportedLine() {
+  return static_cast<int>(static_cast<uint32_t>(marker_base + (Line() - marker_line) - 1));
 }
 
 void ParseContext::Report(std::string_view message) {
@@ -142,7 +159,7 @@ void ParseContext::Report(std::string_view message) {
   text += ", line ";
   text += std::to_string(ReportedLine());
   text += ": brix error: column ";
-  text += std::to_string(column);
+  text += std::to_string(Column());
   text += ": ";
   text += message;
   errors_->push_back(std::move(text));

@@ -132,8 +132,9 @@ class ParseContext {
   void Reset(const PlatformDescription& description, std::vector<std::string>* errors);
 
   // --- scanner state (Part of the lexer's contract with the grammar) ---
-  int line = 1;
-  int column = 1;
+  // The position is the end of the last matched text: `token_end` in the scanned buffer, which the
+  // scanner sets after every match. Line and column are counted from it only when asked for.
+  const char* token_end = nullptr;
   int marker_line = 0;
   int64_t marker_base = 1;
   std::string file_name;
@@ -145,9 +146,14 @@ class ParseContext {
   int inline_depth = 0;
   std::vector<TracedToken>* trace = nullptr;  // not reset: set by tests before a parse
 
-  void Advance(const char* text, size_t length);
+  // Starts the position count at the first byte of the buffer the scanner reads.
+  void StartScan(const char* base);
+  // Line and column of the position: the first line is 1; the column is 1 at the start of the first
+  // line and 0 after a newline, each character adds 1 and a tab moves to the next multiple of 4.
+  int Line();
+  int Column();
   void LineMarker(const char* rest, size_t length);
-  int ReportedLine() const;
+  int ReportedLine();
   // Appends "FILE, line N: brix error: column C: MESSAGE" to the error list.
   void Report(std::string_view message);
   size_t ErrorCount() const { return errors_ ? errors_->size() : 0; }
@@ -210,6 +216,14 @@ class ParseContext {
   SizeAlign LayoutBase(uint32_t type, Name* type_name);
 
   PlatformDescription description_{};
+  // Lines are counted up to `counted_`; `line_start_` is the first byte of the line that holds it.
+  // The column is known up to `column_at_` on that line.
+  int line_ = 1;
+  const char* scan_base_ = nullptr;
+  const char* counted_ = nullptr;
+  const char* line_start_ = nullptr;
+  const char* column_at_ = nullptr;
+  int column_ = 1;
   std::vector<std::string>* errors_ = nullptr;
 
   // Interned names: open addressing over a power-of-two table.
