@@ -147,6 +147,46 @@ TEST(CLexer, TabAdvancesToTheNextMultipleOfFour) {
   EXPECT_EQ(ctx.Line(), 2);
 }
 
+// Text without NUL bytes is read by the full-table scanner, other text by the compressed one. The
+// same text behind a comment that holds a NUL byte must give the same tokens, values and error lines.
+TEST(CLexer, BothScannersReadTextAlike) {
+  const char* const texts[] = {
+      "typedef unsigned long T; struct S { T a : 3; char b[0x1F + 017 + 12UL]; } *p;\nvoid f(const T *q, ...);",
+      "int a[sizeof(int) * 2 >> 1 <= 3 && 4 || 5 ? 1.5e3f : .5];\tenum E { A = 'a', B = '\\n', C = '\\x41' };",
+      "int a['\\q' + '\\777' + '\\''];",
+      "# 12 \"f.h\" 1 3\nint a;\n#line 40 \"src/a.h\" 2\n\tint b c;",
+      "#line 9 \"a\"\nint\tb;\n\n\t  int c d;",
+      "int a; /* a\n\tcomment */ // line\n char *s = \"x\\\"y\";",
+      "__inline int f(void) { if (x) { y(); } }\nBEGIN_NVRAM_DATA LID x E { }\n END_NVRAM_DATA int a; @ $ \x80\xff\v\f\r",
+      "__inline } int a;\n__inline } int b;",
+      "int a;\n/* open\n\t",
+      "int a;\n\t\"open",
+      "int a;\n__inline int f(void) {\n{",
+      "int a; BEGIN_NVRAM_DATA int b; E",
+      "typedef int T; void f(T);\nint g(T a, T T);",
+  };
+  for (const char* text : texts) {
+    RawParse full, compressed;
+    RunRaw(full, "\n" + std::string(text));
+    RunRaw(compressed, std::string("/*\0*/\n", 6) + text);
+    EXPECT_NE(full.ctx.table_scanner, nullptr) << text;
+    EXPECT_EQ(compressed.ctx.table_scanner, nullptr) << text;
+    EXPECT_EQ(full.errors, compressed.errors) << text;
+    EXPECT_EQ(full.result, compressed.result) << text;
+    ASSERT_EQ(full.tokens.size(), compressed.tokens.size()) << text;
+    for (size_t i = 0; i < full.tokens.size(); ++i) {
+      const TracedToken& a = full.tokens[i];
+      const TracedToken& b = compressed.tokens[i];
+      EXPECT_EQ(a.token, b.token) << text << " token " << i;
+      EXPECT_EQ(a.text, b.text) << text << " token " << i;
+      EXPECT_EQ(a.value.valid, b.value.valid) << text << " token " << i;
+      EXPECT_EQ(a.value.word, b.value.word) << text << " token " << i;
+      EXPECT_EQ(a.value.i, b.value.i) << text << " token " << i;
+      EXPECT_EQ(a.value.f, b.value.f) << text << " token " << i;
+    }
+  }
+}
+
 TEST(CLexer, InlineBodiesAndNvramBlocksAreSkipped) {
   EXPECT_EQ(Tokens("__inline int f(void) { if (x) { y(); } { } } int a;"), (std::vector<int>{INT, IDENTIFIER, ';', 0}));
   EXPECT_EQ(Tokens("BEGIN_NVRAM_DATA LID x { } ; \n junk END_NVRAM_DATA int a;"),

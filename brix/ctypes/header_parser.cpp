@@ -14,7 +14,7 @@ typedef void* yyscan_t;
 struct yy_buffer_state;
 int cdecl_yylex_init_extra(brix::ParseContext* extra, yyscan_t* scanner);
 int cdecl_yylex_destroy(yyscan_t scanner);
-yy_buffer_state* cdecl_yy_scan_buffer(char* base, size_t size, yyscan_t scanner);
+void cdecl_scan_in_place(char* base, size_t size, yyscan_t scanner);
 
 namespace brix {
 namespace {
@@ -155,7 +155,7 @@ int RunDeclarationParser(ParseContext& ctx, std::FILE* file) {
     cdecl_yylex_destroy(scanner);
     return 1;
   }
-  cdecl_yy_scan_buffer(data.get(), size, scanner);
+  cdecl_scan_in_place(data.get(), size, scanner);
   const int result = cdecl_yyparse(scanner, &ctx);
   cdecl_yylex_destroy(scanner);
   return result == 0 ? 0 : 1;

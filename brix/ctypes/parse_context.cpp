@@ -47,6 +47,7 @@ ParseContext::~ParseContext() = default;
 void ParseContext::Reset(const PlatformDescription& description, std::vector<std::string>* errors) {
   description_ = description;
   errors_ = errors;
+  table_scanner.reset();
   StartScan(nullptr);
   marker_line = 0;
   marker_base = 1;

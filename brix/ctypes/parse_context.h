@@ -145,6 +145,9 @@ class ParseContext {
   bool const_expr = false;
   int inline_depth = 0;
   std::vector<TracedToken>* trace = nullptr;  // not reset: set by tests before a parse
+  // The full-table scanner that reads a text without NUL bytes for the grammar's scanner (made by
+  // cdecl_scan_in_place); released by Reset.
+  std::unique_ptr<void, void (*)(void*)> table_scanner{nullptr, nullptr};
 
   // Starts the position count at the first byte of the buffer the scanner reads.
   void StartScan(const char* base);
