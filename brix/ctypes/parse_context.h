@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <span>
@@ -162,6 +163,8 @@ class ParseContext {
   size_t ErrorCount() const { return errors_ ? errors_->size() : 0; }
 
   Name* Intern(std::string_view text);
+  // Sizes the name table for a text of `bytes` bytes before its first name.
+  void ExpectText(size_t bytes);
 
   // --- scopes ---
   void OpenScope();
@@ -234,7 +237,13 @@ class ParseContext {
     uint64_t hash;
     Name* name;
   };
-  std::vector<NameSlot> name_slots_;
+  struct FreeSlots {
+    void operator()(NameSlot* slots) const { std::free(slots); }
+  };
+  void NewNameTable(size_t slots);  // empty, `slots` a power of two
+  void InsertSlot(NameSlot slot);
+  std::unique_ptr<NameSlot[], FreeSlots> name_slots_;
+  size_t name_mask_ = 0;  // the number of slots less one
   size_t name_count_ = 0;
   std::vector<uint32_t> dim_pool_;
   std::deque<Name> name_pool_;
