@@ -130,6 +130,15 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{"int\tb c;", ", line 1: brix error: column 11: syntax error"},
         PositionCase{"/* a\n comment */ int b c;", ", line 2: brix error: column 19: syntax error"}));
 
+TEST(CLexer, SeveralReportsOnOneLineEachHaveTheirColumn) {
+  std::vector<std::string> errors;
+  Tokens("int a['\\q' +\t'\\q' + '\\q'];\n\tint b c;", &errors);
+  EXPECT_EQ(errors, (std::vector<std::string>{", line 1: brix error: column 11: Incorrect literal constant.",
+                                              ", line 1: brix error: column 20: Incorrect literal constant.",
+                                              ", line 1: brix error: column 27: Incorrect literal constant.",
+                                              ", line 2: brix error: column 11: syntax error"}));
+}
+
 TEST(CLexer, TabAdvancesToTheNextMultipleOfFour) {
   ParseContext ctx;
   ctx.Reset(testing::Target32(), nullptr);
