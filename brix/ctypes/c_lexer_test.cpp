@@ -130,15 +130,70 @@ INSTANTIATE_TEST_SUITE_P(
         PositionCase{"int\tb c;", ", line 1: brix error: column 11: syntax error"},
         PositionCase{"/* a\n comment */ int b c;", ", line 2: brix error: column 19: syntax error"}));
 
+TEST(CLexer, SeveralReportsOnOneLineEachHaveTheirColumn) {
+  std::vector<std::string> errors;
+  Tokens("int a['\\q' +\t'\\q' + '\\q'];\n\tint b c;", &errors);
+  EXPECT_EQ(errors, (std::vector<std::string>{", line 1: brix error: column 11: Incorrect literal constant.",
+                                              ", line 1: brix error: column 20: Incorrect literal constant.",
+                                              ", line 1: brix error: column 27: Incorrect literal constant.",
+                                              ", line 2: brix error: column 11: syntax error"}));
+}
+
 TEST(CLexer, TabAdvancesToTheNextMultipleOfFour) {
   ParseContext ctx;
   ctx.Reset(testing::Target32(), nullptr);
-  ctx.column = 2;
-  ctx.Advance("\t", 1);
-  EXPECT_EQ(ctx.column, 4);
-  ctx.Advance("ab\n", 3);
-  EXPECT_EQ(ctx.column, 0);
-  EXPECT_EQ(ctx.line, 2);
+  const char text[] = "a\tab\n\t\tx\tyz";
+  ctx.StartScan(text);
+  ctx.token_end = text + 2;  // after "a\t": column 2 moves to 4
+  EXPECT_EQ(ctx.Column(), 4);
+  ctx.token_end = text + 5;  // after the newline
+  EXPECT_EQ(ctx.Column(), 0);
+  EXPECT_EQ(ctx.Line(), 2);
+  ctx.token_end = text + 7;  // two tabs from column 0
+  EXPECT_EQ(ctx.Column(), 8);
+  ctx.token_end = text + 11;  // "x" to 9, a tab to 12, "yz" to 14
+  EXPECT_EQ(ctx.Column(), 14);
+  EXPECT_EQ(ctx.Line(), 2);
+}
+
+// Text without NUL bytes is read by the full-table scanner, other text by the compressed one. The
+// same text behind a comment that holds a NUL byte must give the same tokens, values and error lines.
+TEST(CLexer, BothScannersReadTextAlike) {
+  const char* const texts[] = {
+      "typedef unsigned long T; struct S { T a : 3; char b[0x1F + 017 + 12UL]; } *p;\nvoid f(const T *q, ...);",
+      "int a[sizeof(int) * 2 >> 1 <= 3 && 4 || 5 ? 1.5e3f : .5];\tenum E { A = 'a', B = '\\n', C = '\\x41' };",
+      "int a['\\q' + '\\777' + '\\''];",
+      "# 12 \"f.h\" 1 3\nint a;\n#line 40 \"src/a.h\" 2\n\tint b c;",
+      "#line 9 \"a\"\nint\tb;\n\n\t  int c d;",
+      "int a; /* a\n\tcomment */ // line\n char *s = \"x\\\"y\";",
+      "__inline int f(void) { if (x) { y(); } }\nBEGIN_NVRAM_DATA LID x E { }\n END_NVRAM_DATA int a; @ $ \x80\xff\v\f\r",
+      "__inline } int a;\n__inline } int b;",
+      "int a;\n/* open\n\t",
+      "int a;\n\t\"open",
+      "int a;\n__inline int f(void) {\n{",
+      "int a; BEGIN_NVRAM_DATA int b; E",
+      "typedef int T; void f(T);\nint g(T a, T T);",
+  };
+  for (const char* text : texts) {
+    RawParse full, compressed;
+    RunRaw(full, "\n" + std::string(text));
+    RunRaw(compressed, std::string("/*\0*/\n", 6) + text);
+    EXPECT_NE(full.ctx.table_scanner, nullptr) << text;
+    EXPECT_EQ(compressed.ctx.table_scanner, nullptr) << text;
+    EXPECT_EQ(full.errors, compressed.errors) << text;
+    EXPECT_EQ(full.result, compressed.result) << text;
+    ASSERT_EQ(full.tokens.size(), compressed.tokens.size()) << text;
+    for (size_t i = 0; i < full.tokens.size(); ++i) {
+      const TracedToken& a = full.tokens[i];
+      const TracedToken& b = compressed.tokens[i];
+      EXPECT_EQ(a.token, b.token) << text << " token " << i;
+      EXPECT_EQ(a.text, b.text) << text << " token " << i;
+      EXPECT_EQ(a.value.valid, b.value.valid) << text << " token " << i;
+      EXPECT_EQ(a.value.word, b.value.word) << text << " token " << i;
+      EXPECT_EQ(a.value.i, b.value.i) << text << " token " << i;
+      EXPECT_EQ(a.value.f, b.value.f) << text << " token " << i;
+    }
+  }
 }
 
 TEST(CLexer, InlineBodiesAndNvramBlocksAreSkipped) {

@@ -2,6 +2,7 @@
 // working tables into the records of a TypeDatabase.
 #include "header_parser.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -14,10 +15,19 @@ typedef void* yyscan_t;
 struct yy_buffer_state;
 int cdecl_yylex_init_extra(brix::ParseContext* extra, yyscan_t* scanner);
 int cdecl_yylex_destroy(yyscan_t scanner);
-yy_buffer_state* cdecl_yy_scan_buffer(char* base, size_t size, yyscan_t scanner);
+void cdecl_scan_in_place(char* base, size_t size, yyscan_t scanner);
 
 namespace brix {
 namespace {
+
+// A large buffer is backed by large pages where the system offers them on request: a header of
+// tens of megabytes then costs a few page faults instead of thousands.
+void AskForLargePages(char* data, size_t size) {
+  constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + size) & ~(kLargePage - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
 
 // The whole file, followed by the two zero bytes that end a scanner buffer. Scanning it in place
 // keeps a token of any length (a 10 MB identifier) linear: a streamed buffer rescans a long token
@@ -27,6 +37,7 @@ bool ReadWhole(std::FILE* file, std::unique_ptr<char[]>& data, size_t& size) {
   size_t capacity = 1 << 16;
   if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) capacity = static_cast<size_t>(st.st_size) + 1;
   data.reset(new char[capacity + 2]);
+  AskForLargePages(data.get(), capacity + 2);
   size_t used = 0;
   for (;;) {
     if (used == capacity) {
@@ -155,7 +166,7 @@ int RunDeclarationParser(ParseContext& ctx, std::FILE* file) {
     cdecl_yylex_destroy(scanner);
     return 1;
   }
-  cdecl_yy_scan_buffer(data.get(), size, scanner);
+  cdecl_scan_in_place(data.get(), size, scanner);
   const int result = cdecl_yyparse(scanner, &ctx);
   cdecl_yylex_destroy(scanner);
   return result == 0 ? 0 : 1;

@@ -2,12 +2,16 @@
 #include "parse_context.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace brix {
 namespace {
 
 constexpr size_t kTextBlock = 1 << 16;
+constexpr size_t kInitialNameSlots = 1 << 12;
+constexpr size_t kMaxExpectedNameSlots = 1 << 22;
 constexpr int kMaxLayoutDepth = 500;  // deeper chains of types are cut off with size 0
 constexpr uint32_t kSaturated = 0xFFFFFFFFu;
 
@@ -24,19 +28,43 @@ uint32_t SaturatingAdd(uint64_t a, uint64_t b) {
 }  // namespace
 
 namespace {
+uint64_t Load64(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+uint64_t Load32(const char* p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  return w;
+}
+
 uint64_t HashText(std::string_view s) {
-  // Eight bytes at a time, mixed by multiplication; the tail is read byte by byte.
-  uint64_t h = 0x9e3779b97f4a7c15ull ^ s.size();
-  size_t i = 0;
-  for (; i + 8 <= s.size(); i += 8) {
-    uint64_t w;
-    std::memcpy(&w, s.data() + i, 8);
-    h = (h ^ w) * 0xff51afd7ed558ccdull;
-    h ^= h >> 32;
+  // Eight bytes at a time, mixed by multiplication; the last (possibly overlapping) word or the short
+  // text is read in one piece instead of byte by byte.
+  const char* p = s.data();
+  const size_t n = s.size();
+  uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+  uint64_t last;
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      h = (h ^ Load64(p + i)) * 0xff51afd7ed558ccdull;
+      h ^= h >> 32;
+    }
+    last = Load64(p + n - 8);
+  } else if (n >= 4) {
+    last = Load32(p) | Load32(p + n - 4) << 32;
+  } else if (n > 0) {
+    last = uint64_t{static_cast<unsigned char>(p[0])} | uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
+           uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
+  } else {
+    last = 0;
   }
-  uint64_t tail = 0;
-  for (size_t k = 0; i + k < s.size(); ++k) tail |= uint64_t{static_cast<unsigned char>(s[i + k])} << (8 * k);
-  h = (h ^ tail) * 0xc4ceb9fe1a85ec53ull;
+  // Every byte must reach the low bits that pick the slot: fold the high half down before the last
+  // multiplication.
+  h = (h ^ last) * 0xff51afd7ed558ccdull;
+  h = (h ^ (h >> 32)) * 0xc4ceb9fe1a85ec53ull;
   return h ^ (h >> 29);
 }
 }  // namespace
@@ -47,8 +75,8 @@ ParseContext::~ParseContext() = default;
 void ParseContext::Reset(const PlatformDescription& description, std::vector<std::string>* errors) {
   description_ = description;
   errors_ = errors;
-  line = 1;
-  column = 1;
+  table_scanner.reset();
+  StartScan(nullptr);
   marker_line = 0;
   marker_base = 1;
   file_name.clear();
@@ -57,7 +85,7 @@ void ParseContext::Reset(const PlatformDescription& description, std::vector<std
   inline_depth = 0;
   struct_counter = union_counter = enum_counter = 0;
   running_value = -1;
-  name_slots_.assign(1 << 12, NameSlot{0, nullptr});
+  NewNameTable(kInitialNameSlots);
   name_count_ = 0;
   dim_pool_.clear();
   name_pool_.clear();
@@ -81,18 +109,36 @@ void ParseContext::Reset(const PlatformDescription& description, std::vector<std
   layout_depth_ = 0;
 }
 
-void ParseContext::Advance(const char* text, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    const char c = text[i];
-    if (c == '\n') {
-      ++line;
-      column = 0;
-    } else if (c == '\t') {
-      column += 4 - column % 4;
-    } else {
-      ++column;
+void ParseContext::StartScan(const char* base) {
+  token_end = scan_base_ = counted_ = line_start_ = column_at_ = base;
+  line_ = 1;
+  column_ = 1;
+}
+
+int ParseContext::Line() {
+  if (token_end > counted_) {
+    const char* p = counted_;
+    const char* end = token_end;
+    while (const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p))) {
+      ++line_;
+      p = static_cast<const char*>(nl) + 1;
+      line_start_ = p;
     }
+    counted_ = end;
   }
+  return line_;
+}
+
+int ParseContext::Column() {
+  Line();
+  // Continue from the column already known on this line: many reports on one long line stay linear.
+  if (column_at_ < line_start_) {
+    column_at_ = line_start_;
+    column_ = 0;
+  }
+  for (const char* p = column_at_; p < token_end; ++p) column_ += *p == '\t' ? 4 - column_ % 4 : 1;
+  if (token_end > column_at_) column_at_ = token_end;
+  return column_;
 }
 
 namespace {
@@ -109,7 +155,7 @@ int64_t ParseDecimal(const char* p, const char* end) {
 // `# N "file" flags` (N after the first blank, the name up to its closing quotation mark) and
 // `#line N "file"` with the older rule (the number at the sixth character, the name to the line end).
 void ParseContext::LineMarker(const char* rest, size_t length) {
-  marker_line = line;
+  marker_line = Line();
   const char* end = rest + length;
   const char* quote = static_cast<const char*>(std::memchr(rest, '"', length));
   if (!quote) return;
@@ -132,8 +178,8 @@ void ParseContext::LineMarker(const char* rest, size_t length) {
   marker_base = ParseDecimal(rest + 5, end);
 }
 
-int ParseContext::ReportedLine() const {
-  return static_cast<int>(static_cast<uint32_t>(marker_base + (line - marker_line) - 1));
+int ParseContext::ReportedLine() {
+  return static_cast<int>(static_cast<uint32_t>(marker_base + (Line() - marker_line) - 1));
 }
 
 void ParseContext::Report(std::string_view message) {
@@ -142,43 +188,57 @@ void ParseContext::Report(std::string_view message) {
   text += ", line ";
   text += std::to_string(ReportedLine());
   text += ": brix error: column ";
-  text += std::to_string(column);
+  text += std::to_string(Column());
   text += ": ";
   text += message;
   errors_->push_back(std::move(text));
 }
 
+void ParseContext::NewNameTable(size_t slots) {
+  // Zeroed on request: pages of a large table that no name reaches are never touched.
+  NameSlot* table = static_cast<NameSlot*>(std::calloc(slots, sizeof(NameSlot)));
+  if (!table) throw std::bad_alloc();
+  name_slots_.reset(table);
+  name_mask_ = slots - 1;
+}
+
+void ParseContext::InsertSlot(NameSlot slot) {
+  size_t j = slot.hash & name_mask_;
+  while (name_slots_[j].name) j = (j + 1) & name_mask_;
+  name_slots_[j] = slot;
+}
+
+void ParseContext::ExpectText(size_t bytes) {
+  if (name_count_ != 0 || !name_slots_) return;
+  // Firmware headers hold about one distinct name per 100 bytes; the table keeps at most half of
+  // its slots in use, so this size is seldom doubled.
+  size_t slots = kInitialNameSlots;
+  while (slots < bytes / 64 && slots < kMaxExpectedNameSlots) slots *= 2;
+  if (slots > name_mask_ + 1) NewNameTable(slots);
+}
+
 Name* ParseContext::Intern(std::string_view text) {
-  if (name_slots_.empty()) {
+  if (!name_slots_) {
     // Released after the grammar finished: rebuild from the names kept.
-    size_t slots = 1 << 12;
+    size_t slots = kInitialNameSlots;
     while (slots < (name_pool_.size() + 1) * 2) slots *= 2;
-    name_slots_.assign(slots, NameSlot{0, nullptr});
-    for (Name& n : name_pool_) {
-      size_t j = n.hash & (slots - 1);
-      while (name_slots_[j].name) j = (j + 1) & (slots - 1);
-      name_slots_[j] = NameSlot{n.hash, &n};
-    }
+    NewNameTable(slots);
+    for (Name& n : name_pool_) InsertSlot(NameSlot{n.hash, &n});
   }
   const uint64_t hash = HashText(text);
-  size_t mask = name_slots_.size() - 1;
-  size_t i = hash & mask;
+  size_t i = hash & name_mask_;
   // The slots keep the hash beside the name, so a probe touches a name only when the hashes agree.
-  for (; name_slots_[i].name; i = (i + 1) & mask) {
+  for (; name_slots_[i].name; i = (i + 1) & name_mask_) {
     if (name_slots_[i].hash == hash && name_slots_[i].name->text == text) return name_slots_[i].name;
   }
-  if ((name_count_ + 1) * 2 > name_slots_.size()) {
-    std::vector<NameSlot> bigger(name_slots_.size() * 2, NameSlot{0, nullptr});
-    mask = bigger.size() - 1;
-    for (const NameSlot& slot : name_slots_) {
-      if (!slot.name) continue;
-      size_t j = slot.hash & mask;
-      while (bigger[j].name) j = (j + 1) & mask;
-      bigger[j] = slot;
-    }
-    name_slots_.swap(bigger);
-    i = hash & mask;
-    while (name_slots_[i].name) i = (i + 1) & mask;
+  if ((name_count_ + 1) * 2 > name_mask_ + 1) {
+    std::unique_ptr<NameSlot[], FreeSlots> old = std::move(name_slots_);
+    const size_t old_slots = name_mask_ + 1;
+    NewNameTable(old_slots * 2);
+    for (size_t k = 0; k < old_slots; ++k)
+      if (old[k].name) InsertSlot(old[k]);
+    i = hash & name_mask_;
+    while (name_slots_[i].name) i = (i + 1) & name_mask_;
   }
   if (text.size() > text_left_) {
     const size_t block = std::max(kTextBlock, text.size());
@@ -317,7 +377,8 @@ void ParseContext::ClearLayoutCache() {
 
 void ParseContext::ReleaseParseState() {
   for (Name& n : name_pool_) n.symbol = n.tag = nullptr;
-  std::vector<NameSlot>().swap(name_slots_);
+  name_slots_.reset();
+  name_mask_ = 0;
   std::deque<Binding>().swap(binding_pool_);
   std::vector<Binding*>().swap(free_bindings_);
   scopes_.assign(1, {});

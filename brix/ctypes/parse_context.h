@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <span>
@@ -134,8 +135,9 @@ class ParseContext {
   void Reset(const PlatformDescription& description, std::vector<std::string>* errors);
 
   // --- scanner state (Part of the lexer's contract with the grammar) ---
-  int line = 1;
-  int column = 1;
+  // The position is the end of the last matched text: `token_end` in the scanned buffer, which the
+  // scanner sets after every match. Line and column are counted from it only when asked for.
+  const char* token_end = nullptr;
   int marker_line = 0;
   int64_t marker_base = 1;
   std::string file_name;
@@ -146,10 +148,18 @@ class ParseContext {
   bool const_expr = false;
   int inline_depth = 0;
   std::vector<TracedToken>* trace = nullptr;  // not reset: set by tests before a parse
+  // The full-table scanner that reads a text without NUL bytes for the grammar's scanner (made by
+  // cdecl_scan_in_place); released by Reset.
+  std::unique_ptr<void, void (*)(void*)> table_scanner{nullptr, nullptr};
 
-  void Advance(const char* text, size_t length);
+  // Starts the position count at the first byte of the buffer the scanner reads.
+  void StartScan(const char* base);
+  // Line and column of the position: the first line is 1; the column is 1 at the start of the first
+  // line and 0 after a newline, each character adds 1 and a tab moves to the next multiple of 4.
+  int Line();
+  int Column();
   void LineMarker(const char* rest, size_t length);
-  int ReportedLine() const;
+  int ReportedLine();
   // Appends "FILE, line N: brix error: column C: MESSAGE" to the error list.
   void Report(std::string_view message);
   size_t ErrorCount() const { return errors_ ? errors_->size() : 0; }
@@ -164,6 +174,8 @@ class ParseContext {
     }
     return name->ident;
   }
+  // Sizes the name table for a text of `bytes` bytes before its first name.
+  void ExpectText(size_t bytes);
 
   // --- scopes ---
   void OpenScope();
@@ -221,6 +233,14 @@ class ParseContext {
   SizeAlign LayoutBase(uint32_t type, Name* type_name);
 
   PlatformDescription description_{};
+  // Lines are counted up to `counted_`; `line_start_` is the first byte of the line that holds it.
+  // The column is known up to `column_at_` on that line.
+  int line_ = 1;
+  const char* scan_base_ = nullptr;
+  const char* counted_ = nullptr;
+  const char* line_start_ = nullptr;
+  const char* column_at_ = nullptr;
+  int column_ = 1;
   std::vector<std::string>* errors_ = nullptr;
 
   // Interned names: open addressing over a power-of-two table.
@@ -228,7 +248,13 @@ class ParseContext {
     uint64_t hash;
     Name* name;
   };
-  std::vector<NameSlot> name_slots_;
+  struct FreeSlots {
+    void operator()(NameSlot* slots) const { std::free(slots); }
+  };
+  void NewNameTable(size_t slots);  // empty, `slots` a power of two
+  void InsertSlot(NameSlot slot);
+  std::unique_ptr<NameSlot[], FreeSlots> name_slots_;
+  size_t name_mask_ = 0;  // the number of slots less one
   size_t name_count_ = 0;
   std::vector<uint32_t> dim_pool_;
   std::deque<Name> name_pool_;
