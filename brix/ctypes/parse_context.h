@@ -20,6 +20,7 @@ namespace brix {
 // An interned identifier: equal texts share one Name, so names compare by address. Each name carries
 // the innermost visible binding of its ordinary-identifier and tag namespaces.
 struct Binding;
+class TokenTape;
 struct Name {
   std::string_view text;
   uint64_t hash = 0;
@@ -144,6 +145,7 @@ class ParseContext {
   bool const_expr = false;
   int inline_depth = 0;
   std::vector<TracedToken>* trace = nullptr;  // not reset: set by tests before a parse
+  TokenTape* tape = nullptr;  // not reset: set by the driver to record the tokens, or to replay them instead of scanning
 
   void Advance(const char* text, size_t length);
   void LineMarker(const char* rest, size_t length);
