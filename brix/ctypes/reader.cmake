@@ -32,6 +32,7 @@ if(BUILD_TESTING)
             ${CMAKE_CURRENT_LIST_DIR}/c_grammar_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/header_parser_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/hostile_input_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/token_tape_test.cpp
     LIBS brix_ctypes_reader)
 endif()
 
