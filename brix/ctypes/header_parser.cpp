@@ -196,13 +196,14 @@ int PreparedHeader::Run(ParseContext& ctx, const PlatformDescription& descriptio
 
 int PreparedHeader::RunOnce(ParseContext& ctx, const PlatformDescription& description, std::vector<std::string>* errors) {
   if (recorded_) {
-    // A replay's messages would carry no position: they only tell that this parse must be scanned.
-    replay_lines_.clear();
-    ctx.Reset(description, &replay_lines_);
-    if (Replay(ctx) == 0 && replay_lines_.empty()) {
+    // A replay's lines would carry no position: they only tell that this parse must be scanned.
+    const size_t before = errors->size();
+    ctx.Reset(description, errors);
+    if (Replay(ctx) == 0 && errors->size() == before) {
       ++replays_;
       return 0;
     }
+    errors->resize(before);
     ++dropped_replays_;
   }
   ctx.Reset(description, errors);
@@ -223,6 +224,7 @@ int PreparedHeader::Scan(ParseContext& ctx) {
   }
   // The first scan that reports nothing is kept for the parses that follow.
   const bool record = !recorded_;
+  const size_t errors_before = ctx.ErrorCount();
   if (record) {
     tape_.Clear();
     tape_.Reserve(size_);
@@ -230,7 +232,7 @@ int PreparedHeader::Scan(ParseContext& ctx) {
   const int result = ScanText(ctx, scanner, text_.get(), size_, record ? &tape_ : nullptr);
   cdecl_yylex_destroy(scanner);
   if (record) {
-    recorded_ = result == 0 && ctx.ErrorCount() == 0 && tape_.exact();
+    recorded_ = result == 0 && ctx.ErrorCount() == errors_before && tape_.exact();
     if (recorded_)
       tape_.Finish();
     else

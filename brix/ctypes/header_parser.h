@@ -39,8 +39,7 @@ class PreparedHeader {
   PreparedHeader& operator=(const PreparedHeader&) = delete;
 
   // Resets `ctx` with `description` and `errors` and runs the scanner (or the replay) and grammar;
-  // returns the grammar's result (0 accepted). After a replay `ctx` reports into a list of this
-  // header, which stays empty, instead of `errors`.
+  // returns the grammar's result (0 accepted).
   int Run(ParseContext& ctx, const PlatformDescription& description, std::vector<std::string>* errors);
   // Frees the text and the tokens; later parses report "Input failure.".
   void Release();
@@ -64,7 +63,6 @@ class PreparedHeader {
   bool recorded_ = false;  // tape_ holds every token of a parse that reported nothing
   int parses_left_;
   TokenTape tape_;
-  std::vector<std::string> replay_lines_;
   int scans_ = 0, replays_ = 0, dropped_replays_ = 0;
 };
 
