@@ -4,8 +4,8 @@
 //
 //   brix_parse_bench [--scan-only] HEADER TARGET_CONFIG PC_CONFIG
 //
-// --scan-only runs the scanner and grammar twice without storing records, to tell the cost of
-// reading the declarations from the cost of building the TypeDatabase records.
+// --scan-only runs the two parses' scanner (or replay) and grammar without storing records, to tell
+// the cost of reading the declarations from the cost of building the TypeDatabase records.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -59,36 +59,39 @@ int main(int argc, char** argv) {
     std::cerr << "Open file " << argv[1] << " failed." << std::endl;
     return 1;
   }
+  // Read once and scanned once, as the job does; the second parse replays the first one's tokens.
+  brix::PreparedHeader text(header, 2);
   if (scan_only) {
     for (const brix::PlatformDescription* d : {&td, &pd}) {
-      std::rewind(header);
       auto ctx = std::make_unique<brix::ParseContext>();
       std::vector<std::string> errors;
-      ctx->Reset(*d, &errors);
       const auto start = std::chrono::steady_clock::now();
-      brix::RunDeclarationParser(*ctx, header);
+      text.Run(*ctx, *d, &errors);
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       if (!errors.empty()) {
         std::cerr << errors[0] << std::endl;
         return 1;
       }
-      std::printf("scan: %.3f s, %zu structures, %zu typedefs\n", seconds, ctx->structs.size(), ctx->typedefs.size());
+      std::printf("%s: %.3f s, %zu structures, %zu typedefs", text.replays() ? "replay" : "scan", seconds, ctx->structs.size(),
+                  ctx->typedefs.size());
+      if (d == &td) std::printf(", %zu tokens kept in %zu bytes", text.tape().token_count(), text.tape().MemoryBytes());
+      std::printf("\n");
     }
     std::fclose(header);
     return 0;
   }
   for (brix::TypeDatabase* db : {&target, &pc}) {
-    std::rewind(header);
     const auto start = std::chrono::steady_clock::now();
-    const int errors = db->ParseHeader(header);
+    const int errors = db->ParseHeader(text);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (int i = 0; i < errors && i < 5; ++i) std::cerr << db->ErrorLine(static_cast<size_t>(i)) << std::endl;
     if (errors) return 1;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%s: %.3f s, peak %ld MB so far, %zu structures, %zu unions, %zu enums, %zu typedefs, %zu enumerators\n",
-                db == &target ? "target" : "pc", seconds, usage.ru_maxrss / 1024, db->structs.size(), db->unions.size(), db->enums.size(),
-                db->typedefs.size(), db->enum_values.size());
+    std::printf("%s: %.3f s (%s), peak %ld MB so far, %zu structures, %zu unions, %zu enums, %zu typedefs, %zu enumerators\n",
+                db == &target ? "target" : "pc", seconds, text.replays() != 0 && db == &pc ? "replayed" : "scanned",
+                usage.ru_maxrss / 1024, db->structs.size(), db->unions.size(), db->enums.size(), db->typedefs.size(),
+                db->enum_values.size());
   }
   std::fclose(header);
   return 0;

@@ -16,6 +16,7 @@ struct yy_buffer_state;
 int cdecl_yylex_init_extra(brix::ParseContext* extra, yyscan_t* scanner);
 int cdecl_yylex_destroy(yyscan_t scanner);
 void cdecl_scan_in_place(char* base, size_t size, yyscan_t scanner);
+void cdecl_yyrestore_buffer(yyscan_t scanner);
 
 namespace brix {
 namespace {
@@ -153,6 +154,21 @@ void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
 
 }  // namespace
 
+namespace {
+
+// The scanner and grammar over a text that ends in the scanner's two zero bytes. With a tape the
+// tokens are recorded as the grammar receives them.
+int ScanText(ParseContext& ctx, yyscan_t scanner, char* data, size_t size, TokenTape* tape) {
+  ctx.tape = tape;
+  cdecl_scan_in_place(data, size, scanner);
+  const int result = cdecl_yyparse(scanner, &ctx);
+  cdecl_yyrestore_buffer(scanner);
+  ctx.tape = nullptr;
+  return result == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int RunDeclarationParser(ParseContext& ctx, std::FILE* file) {
   yyscan_t scanner = nullptr;
   if (cdecl_yylex_init_extra(&ctx, &scanner) != 0) {
@@ -166,8 +182,84 @@ int RunDeclarationParser(ParseContext& ctx, std::FILE* file) {
     cdecl_yylex_destroy(scanner);
     return 1;
   }
-  cdecl_scan_in_place(data.get(), size, scanner);
+  const int result = ScanText(ctx, scanner, data.get(), size, nullptr);
+  cdecl_yylex_destroy(scanner);
+  return result;
+}
+
+PreparedHeader::PreparedHeader(std::FILE* file, int parses) : parses_left_(parses) {
+  read_ok_ = parses > 0 && ReadWhole(file, text_, size_);
+}
+
+void PreparedHeader::Release() {
+  text_.reset();
+  size_ = 0;
+  read_ok_ = false;
+  recorded_ = false;
+  tape_.Clear();
+}
+
+int PreparedHeader::Run(ParseContext& ctx, const PlatformDescription& description, std::vector<std::string>* errors) {
+  const int result = RunOnce(ctx, description, errors);
+  if (--parses_left_ <= 0) Release();
+  return result;
+}
+
+int PreparedHeader::RunOnce(ParseContext& ctx, const PlatformDescription& description, std::vector<std::string>* errors) {
+  if (recorded_) {
+    // A replay's lines would carry no position: they only tell that this parse must be scanned.
+    const size_t before = errors->size();
+    ctx.Reset(description, errors);
+    if (Replay(ctx) == 0 && errors->size() == before) {
+      ++replays_;
+      return 0;
+    }
+    errors->resize(before);
+    ++dropped_replays_;
+  }
+  ctx.Reset(description, errors);
+  ++scans_;
+  return Scan(ctx);
+}
+
+int PreparedHeader::Scan(ParseContext& ctx) {
+  yyscan_t scanner = nullptr;
+  if (cdecl_yylex_init_extra(&ctx, &scanner) != 0) {
+    ctx.Report("Insufficient Memory.");
+    return 1;
+  }
+  if (!read_ok_) {
+    ctx.Report("Input failure.");
+    cdecl_yylex_destroy(scanner);
+    return 1;
+  }
+  // The first scan that reports nothing is kept for the parses that follow.
+  const bool record = !recorded_;
+  const size_t errors_before = ctx.ErrorCount();
+  if (record) {
+    tape_.Clear();
+    tape_.Reserve(size_);
+  }
+  const int result = ScanText(ctx, scanner, text_.get(), size_, record ? &tape_ : nullptr);
+  cdecl_yylex_destroy(scanner);
+  if (record) {
+    recorded_ = result == 0 && ctx.ErrorCount() == errors_before && tape_.exact();
+    if (recorded_)
+      tape_.Finish();
+    else
+      tape_.Clear();
+  }
+  return result;
+}
+
+int PreparedHeader::Replay(ParseContext& ctx) {
+  yyscan_t scanner = nullptr;
+  if (cdecl_yylex_init_extra(&ctx, &scanner) != 0) return 1;
+  tape_.Rewind(ctx);
+  ctx.tape = &tape_;
   const int result = cdecl_yyparse(scanner, &ctx);
+  ctx.tape = nullptr;
+  tape_.StopReplay();
   cdecl_yylex_destroy(scanner);
   return result == 0 ? 0 : 1;
 }
@@ -180,6 +272,15 @@ int brix::TypeDatabase::ParseHeader(std::FILE* file) {
   auto ctx = std::make_unique<ParseContext>();
   ctx->Reset(description, &errors);
   RunDeclarationParser(*ctx, file);
+  if (errors.empty()) StoreRecords(*ctx, *this);
+  return static_cast<int>(errors.size());
+}
+
+int brix::TypeDatabase::ParseHeader(PreparedHeader& header) {
+  errors.clear();
+  std::printf("Start Parsing: %s\n", TimeOfDay().c_str());
+  auto ctx = std::make_unique<ParseContext>();
+  header.Run(*ctx, description, &errors);
   if (errors.empty()) StoreRecords(*ctx, *this);
   return static_cast<int>(errors.size());
 }

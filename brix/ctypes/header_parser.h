@@ -9,10 +9,12 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "parse_context.h"
+#include "token_tape.h"
 
 namespace brix {
 
@@ -20,5 +22,48 @@ namespace brix {
 // list given to Reset. Returns the grammar's result (0 accepted). Used by ParseHeader and by tests
 // that look at the working tables.
 int RunDeclarationParser(ParseContext& ctx, std::FILE* file);
+
+// A header read once and parsed for several platforms, as the -c job does for the target and the PC
+// (TypeDatabase::ParseHeader(PreparedHeader&)). The first scan that reports nothing keeps the tokens
+// it gave the grammar; a later parse replays them through the grammar with its own platform
+// description, so only the values computed through sizeof differ, as they would between two scans.
+// A replay that reports anything (an action's message or a syntax error) is dropped and the text is
+// scanned instead, so that every message keeps the line and column the scanner gives it.
+class PreparedHeader {
+ public:
+  // Reads the rest of `file` for `parses` parses: the text and the tokens are freed as soon as the
+  // grammar of the last one is done, before its records are stored. A read failure, and any parse
+  // beyond those, report "Input failure.".
+  PreparedHeader(std::FILE* file, int parses);
+  PreparedHeader(const PreparedHeader&) = delete;
+  PreparedHeader& operator=(const PreparedHeader&) = delete;
+
+  // Resets `ctx` with `description` and `errors` and runs the scanner (or the replay) and grammar;
+  // returns the grammar's result (0 accepted).
+  int Run(ParseContext& ctx, const PlatformDescription& description, std::vector<std::string>* errors);
+  // Frees the text and the tokens; later parses report "Input failure.".
+  void Release();
+
+  // How the parses so far were done: scanned, replayed, and replays dropped for a scan.
+  int scans() const { return scans_; }
+  int replays() const { return replays_; }
+  int dropped_replays() const { return dropped_replays_; }
+  const TokenTape& tape() const { return tape_; }
+
+ private:
+  friend struct TokenTapeTestPeer;
+
+  int RunOnce(ParseContext& ctx, const PlatformDescription& description, std::vector<std::string>* errors);
+  int Scan(ParseContext& ctx);
+  int Replay(ParseContext& ctx);
+
+  std::unique_ptr<char[]> text_;  // the file and the scanner's two closing zero bytes
+  size_t size_ = 0;
+  bool read_ok_ = false;
+  bool recorded_ = false;  // tape_ holds every token of a parse that reported nothing
+  int parses_left_;
+  TokenTape tape_;
+  int scans_ = 0, replays_ = 0, dropped_replays_ = 0;
+};
 
 }  // namespace brix

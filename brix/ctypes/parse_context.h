@@ -21,6 +21,7 @@ namespace brix {
 // An interned identifier: equal texts share one Name, so names compare by address. Each name carries
 // the innermost visible binding of its ordinary-identifier and tag namespaces.
 struct Binding;
+class TokenTape;
 struct Name {
   std::string_view text;
   uint64_t hash = 0;
@@ -151,6 +152,7 @@ class ParseContext {
   // The full-table scanner that reads a text without NUL bytes for the grammar's scanner (made by
   // cdecl_scan_in_place); released by Reset.
   std::unique_ptr<void, void (*)(void*)> table_scanner{nullptr, nullptr};
+  TokenTape* tape = nullptr;  // not reset: set by the driver to record the tokens, or to replay them instead of scanning
 
   // Starts the position count at the first byte of the buffer the scanner reads.
   void StartScan(const char* base);

@@ -22,6 +22,7 @@ add_library(brix_ctypes_reader STATIC
   ${CMAKE_CURRENT_LIST_DIR}/c_lexer_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/c_grammar_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/header_parser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/token_tape.cpp
   ${BISON_CDeclGrammar_OUTPUTS}
   ${FLEX_CDeclScanner_OUTPUTS}
   ${FLEX_CDeclScannerFull_OUTPUTS})
@@ -38,6 +39,7 @@ if(BUILD_TESTING)
             ${CMAKE_CURRENT_LIST_DIR}/c_grammar_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/header_parser_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/hostile_input_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/token_tape_test.cpp
     LIBS brix_ctypes_reader)
 endif()
 

@@ -230,6 +230,7 @@ struct EnumInfo {
 // The model's maps, in the byte order of their names; lookups take any text.
 template <class V>
 using NameMap = std::map<Ident, V, std::less<>>;
+class PreparedHeader;
 
 inline constexpr uint32_t kTargetPlatform = 0;
 inline constexpr uint32_t kPcPlatform = 1;
@@ -261,6 +262,8 @@ class TypeDatabase {
   // Reads one preprocessed header (open, positioned at its start) into this database and returns the
   // number of lines in `errors`. Defined by the C declaration reader (library brix_ctypes_reader).
   int ParseHeader(std::FILE* file);
+  // The same over a header read once for several platforms (see header_parser.h).
+  int ParseHeader(PreparedHeader& header);
   // Line i (0-based) of `errors`; empty text when out of range.
   const std::string& ErrorLine(size_t i) const;
 

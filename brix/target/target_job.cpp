@@ -12,6 +12,7 @@
 
 #include "check_file.h"
 #include "database_file.h"
+#include "header_parser.h"
 #include "host.h"
 #include "nvram_parser.h"
 #include "platform_config.h"
@@ -146,8 +147,7 @@ bool ReadConfig(std::FILE* file, TypeDatabase& types, uint32_t platform, Platfor
   return true;
 }
 
-bool ParseHeader(std::FILE* header, TypeDatabase& types, bool target) {
-  std::rewind(header);
+bool ParseHeader(PreparedHeader& header, TypeDatabase& types, bool target) {
   int count = types.ParseHeader(header);
   if (count != 0) {
     for (int i = 0; i < count; ++i) {
@@ -366,9 +366,13 @@ int TargetInfoJob(int argc, char** argv) {
   db->target_types.SetDescription(target_values);
   db->pc_types.SetDescription(pc_values);
 
-  // 8-9. The header, once for each platform.
-  if (!ParseHeader(header.get(), db->target_types, true)) return -2;
-  if (!ParseHeader(header.get(), db->pc_types, false)) return -2;
+  // 8-9. The header, once for each platform; it is read and scanned once.
+  {
+    std::rewind(header.get());
+    PreparedHeader text(header.get(), 2);
+    if (!ParseHeader(text, db->target_types, true)) return -2;
+    if (!ParseHeader(text, db->pc_types, false)) return -2;
+  }
 
   // 10-16. The identifier tables.
   if (!target_steps::CheckTestHeaders(db->target_types)) return -2;

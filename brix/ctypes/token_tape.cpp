@@ -1,0 +1,103 @@
+// Recording and replay of the tokens of one declaration parse.
+#include "token_tape.h"
+
+#include <bit>
+
+namespace brix {
+namespace {
+
+size_t SlotOf(const Name* name, size_t mask) {
+  return static_cast<size_t>((reinterpret_cast<uintptr_t>(name) >> 3) * 0x9e3779b97f4a7c15ull >> 20) & mask;
+}
+
+}  // namespace
+
+uint32_t TokenTape::NameIndex(Name* name) {
+  if ((text_ends_.size() + 1) * 2 > slots_.size()) GrowSlots(slots_.size() * 2);
+  const size_t mask = slots_.size() - 1;
+  size_t i = SlotOf(name, mask);
+  for (; slots_[i].name; i = (i + 1) & mask) {
+    if (slots_[i].name == name) return slots_[i].index;
+  }
+  const uint32_t index = static_cast<uint32_t>(text_ends_.size());
+  texts_.append(name->text);
+  text_ends_.push_back(static_cast<uint32_t>(texts_.size()));
+  if (texts_.size() > UINT32_MAX) exact_ = false;
+  slots_[i] = Slot{name, index};
+  return index;
+}
+
+void TokenTape::GrowSlots(size_t at_least) {
+  size_t count = 1 << 12;
+  while (count < at_least) count *= 2;
+  if (count <= slots_.size()) return;
+  std::vector<Slot> bigger(count, Slot{nullptr, 0});
+  const size_t mask = bigger.size() - 1;
+  for (const Slot& s : slots_) {
+    if (!s.name) continue;
+    size_t j = SlotOf(s.name, mask);
+    while (bigger[j].name) j = (j + 1) & mask;
+    bigger[j] = s;
+  }
+  slots_.swap(bigger);
+}
+
+void TokenTape::Reserve(size_t bytes) {
+  // A firmware header holds about one token per five bytes, one name per thirteen and a constant
+  // per forty; a larger share only makes the streams grow as usual.
+  codes_.reserve(bytes / 4);
+  names_.reserve(bytes / 12);
+  numbers_.reserve(bytes / 32);
+  GrowSlots(bytes / 32);
+}
+
+void TokenTape::RecordConstant(const ConstValue& v) {
+  // A scanned constant is always valid and leaves the other half of its value zero.
+  const bool is_float = IsFloatWord(v.word);
+  if (!v.valid || (is_float ? v.i != 0 : std::bit_cast<uint64_t>(v.f) != 0)) exact_ = false;
+  codes_.push_back(v.word);
+  numbers_.push_back(is_float ? std::bit_cast<int64_t>(v.f) : v.i);
+}
+
+void TokenTape::Finish() { std::vector<Slot>().swap(slots_); }
+
+void TokenTape::Rewind(ParseContext& ctx) {
+  target_ = &ctx;
+  interned_.assign(text_ends_.size(), nullptr);
+  code_at_ = name_at_ = number_at_ = 0;
+}
+
+Name* TokenTape::InternName(uint32_t index) {
+  const uint32_t begin = index == 0 ? 0 : text_ends_[index - 1];
+  return interned_[index] = target_->Intern(std::string_view(texts_).substr(begin, text_ends_[index] - begin));
+}
+
+ConstValue TokenTape::NextConstant() {
+  const uint16_t w = codes_[code_at_++];
+  const int64_t bits = numbers_[number_at_++];
+  return IsFloatWord(w) ? ConstValue{w, true, 0, std::bit_cast<double>(bits)} : ConstValue{w, true, bits, 0.0};
+}
+
+void TokenTape::StopReplay() {
+  target_ = nullptr;
+  std::vector<Name*>().swap(interned_);
+}
+
+void TokenTape::Clear() {
+  StopReplay();
+  std::vector<uint16_t>().swap(codes_);
+  std::vector<uint32_t>().swap(names_);
+  std::vector<int64_t>().swap(numbers_);
+  std::string().swap(texts_);
+  std::vector<uint32_t>().swap(text_ends_);
+  std::vector<Slot>().swap(slots_);
+  token_count_ = 0;
+  exact_ = true;
+}
+
+size_t TokenTape::MemoryBytes() const {
+  return codes_.size() * sizeof(uint16_t) + names_.size() * sizeof(uint32_t) + numbers_.size() * sizeof(int64_t) + texts_.size() +
+         text_ends_.size() * sizeof(uint32_t);
+}
+
+}  // namespace brix

@@ -1,0 +1,100 @@
+// The tokens one parse received from the scanner, kept so that a later parse of the same text can
+// receive them again without scanning. Which identifiers are type names depends only on scopes and
+// flags that the grammar sets the same way on every platform, so the tokens are the same on each.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "c_grammar.hpp"
+#include "const_value.h"
+#include "parse_context.h"
+
+namespace brix {
+
+// Layout: one 16-bit code per token; a CONSTANT is followed by a second code, the word of its value.
+// Beside the codes, the name of each IDENTIFIER and TYPE_NAME as the index of a distinct name, and
+// the value of each CONSTANT (the integer, or the bits of the floating value). Names are interned
+// into the replaying context once each, on first use.
+class TokenTape {
+ public:
+  // --- recording (the scanner's entry calls Record for every token it gives the grammar) ---
+  // Sizes the streams for a text of `bytes` bytes, so that a recording seldom moves them.
+  void Reserve(size_t bytes);
+  void Record(int token, const CDECL_YYSTYPE& value) {
+    if (token < 0 || token > UINT16_MAX) {
+      exact_ = false;
+      return;
+    }
+    ++token_count_;
+    codes_.push_back(static_cast<uint16_t>(token));
+    if (token == IDENTIFIER || token == TYPE_NAME)
+      names_.push_back(NameIndex(value.name));
+    else if (token == CONSTANT)
+      RecordConstant(value.value);
+  }
+  // False once a token could not be kept exactly; such a recording must not be replayed.
+  bool exact() const { return exact_; }
+  // Ends a recording: forgets the names of the recording context.
+  void Finish();
+
+  // --- replay ---
+  // Hands out the tokens again from the first, to a parse whose context is `ctx`.
+  void Rewind(ParseContext& ctx);
+  bool replaying() const { return target_ != nullptr; }
+  // The next token and its value; the end (0) once all are given or once the context has reported
+  // anything, since a replay that reports is thrown away.
+  int Next(CDECL_YYSTYPE* value) {
+    if (code_at_ >= codes_.size() || target_->ErrorCount() != 0) return 0;
+    const int token = codes_[code_at_++];
+    if (token == IDENTIFIER || token == TYPE_NAME) {
+      Name* name = interned_[names_[name_at_]];
+      value->name = name ? name : InternName(names_[name_at_]);
+      ++name_at_;
+    } else if (token == CONSTANT) {
+      value->value = NextConstant();
+    }
+    return token;
+  }
+  void StopReplay();
+
+  void Clear();
+  size_t token_count() const { return token_count_; }
+  // Bytes the recorded tokens take.
+  size_t MemoryBytes() const;
+
+ private:
+  friend struct TokenTapeTestPeer;
+
+  uint32_t NameIndex(Name* name);
+  void GrowSlots(size_t at_least);
+  void RecordConstant(const ConstValue& v);
+  Name* InternName(uint32_t index);
+  ConstValue NextConstant();
+
+  std::vector<uint16_t> codes_;
+  std::vector<uint32_t> names_;
+  std::vector<int64_t> numbers_;
+  // Distinct names: their texts one after another, and where each ends.
+  std::string texts_;
+  std::vector<uint32_t> text_ends_;
+  size_t token_count_ = 0;
+  bool exact_ = true;
+
+  // While recording: the distinct names by address (open addressing).
+  struct Slot {
+    Name* name;
+    uint32_t index;
+  };
+  std::vector<Slot> slots_;
+
+  // While replaying.
+  ParseContext* target_ = nullptr;
+  std::vector<Name*> interned_;
+  size_t code_at_ = 0, name_at_ = 0, number_at_ = 0;
+};
+
+}  // namespace brix
