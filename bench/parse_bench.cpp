@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "header_parser.h"
+#include "heap.h"
 #include "parse_context.h"
 #include "platform_config.h"
 #include "type_database.h"
@@ -39,6 +40,7 @@ bool ReadConfig(const char* path, brix::PlatformDescription& d) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  brix::host::PrepareHeapForLargeInputs();  // as brix does
   const bool scan_only = argc > 1 && std::strcmp(argv[1], "--scan-only") == 0;
   if (scan_only) {
     --argc;

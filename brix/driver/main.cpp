@@ -3,8 +3,10 @@
 #include <iostream>
 
 #include "driver.h"
+#include "heap.h"
 
 int main(int argc, char** argv) {
+  brix::host::PrepareHeapForLargeInputs();
   if (!brix::SetUpConsole()) {
     std::cerr << "Fatal Error: MFC initialization failed" << std::endl;
     return 1;
