@@ -210,8 +210,8 @@ void ParseContext::InsertSlot(NameSlot slot) {
 
 void ParseContext::ExpectText(size_t bytes) {
   if (name_count_ != 0 || !name_slots_) return;
-  // Firmware headers hold about one distinct name per 100 bytes; the table keeps at most half of
-  // its slots in use, so this size is seldom doubled.
+  // Firmware headers hold about one distinct name (anonymous ones included) per 80 bytes; the table
+  // keeps at most three quarters of its slots in use, so this size is seldom doubled.
   size_t slots = kInitialNameSlots;
   while (slots < bytes / 64 && slots < kMaxExpectedNameSlots) slots *= 2;
   if (slots > name_mask_ + 1) NewNameTable(slots);
@@ -221,7 +221,7 @@ Name* ParseContext::Intern(std::string_view text) {
   if (!name_slots_) {
     // Released after the grammar finished: rebuild from the names kept.
     size_t slots = kInitialNameSlots;
-    while (slots < (name_pool_.size() + 1) * 2) slots *= 2;
+    while (slots * 3 < (name_pool_.size() + 1) * 4) slots *= 2;
     NewNameTable(slots);
     for (Name& n : name_pool_) InsertSlot(NameSlot{n.hash, &n});
   }
@@ -231,7 +231,7 @@ Name* ParseContext::Intern(std::string_view text) {
   for (; name_slots_[i].name; i = (i + 1) & name_mask_) {
     if (name_slots_[i].hash == hash && name_slots_[i].name->text == text) return name_slots_[i].name;
   }
-  if ((name_count_ + 1) * 2 > name_mask_ + 1) {
+  if ((name_count_ + 1) * 4 > (name_mask_ + 1) * 3) {
     std::unique_ptr<NameSlot[], FreeSlots> old = std::move(name_slots_);
     const size_t old_slots = name_mask_ + 1;
     NewNameTable(old_slots * 2);
