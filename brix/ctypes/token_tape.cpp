@@ -64,6 +64,7 @@ void TokenTape::Finish() { std::vector<Slot>().swap(slots_); }
 
 void TokenTape::Rewind(ParseContext& ctx) {
   target_ = &ctx;
+  errors_at_start_ = ctx.ErrorCount();
   interned_.assign(text_ends_.size(), nullptr);
   code_at_ = name_at_ = number_at_ = 0;
 }
