@@ -43,12 +43,13 @@ void TokenTape::GrowSlots(size_t at_least) {
 }
 
 void TokenTape::Reserve(size_t bytes) {
-  // A firmware header holds about one token per five bytes, one name per thirteen and a constant
-  // per forty; a larger share only makes the streams grow as usual.
+  // A firmware header holds about one token per five bytes, one name per thirteen, a constant per
+  // ninety and a distinct name per hundred and thirty; a larger share only makes the streams grow
+  // as usual. Reserved pages that are never written take no memory.
   codes_.reserve(bytes / 4);
   names_.reserve(bytes / 12);
-  numbers_.reserve(bytes / 32);
-  GrowSlots(bytes / 32);
+  numbers_.reserve(bytes / 64);
+  GrowSlots(bytes / 64);
 }
 
 void TokenTape::RecordConstant(const ConstValue& v) {
@@ -63,6 +64,7 @@ void TokenTape::Finish() { std::vector<Slot>().swap(slots_); }
 
 void TokenTape::Rewind(ParseContext& ctx) {
   target_ = &ctx;
+  errors_at_start_ = ctx.ErrorCount();
   interned_.assign(text_ends_.size(), nullptr);
   code_at_ = name_at_ = number_at_ = 0;
 }

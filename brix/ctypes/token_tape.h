@@ -48,7 +48,7 @@ class TokenTape {
   // The next token and its value; the end (0) once all are given or once the context has reported
   // anything, since a replay that reports is thrown away.
   int Next(CDECL_YYSTYPE* value) {
-    if (code_at_ >= codes_.size() || target_->ErrorCount() != 0) return 0;
+    if (code_at_ >= codes_.size() || target_->ErrorCount() != errors_at_start_) return 0;
     const int token = codes_[code_at_++];
     if (token == IDENTIFIER || token == TYPE_NAME) {
       Name* name = interned_[names_[name_at_]];
@@ -95,6 +95,7 @@ class TokenTape {
   ParseContext* target_ = nullptr;
   std::vector<Name*> interned_;
   size_t code_at_ = 0, name_at_ = 0, number_at_ = 0;
+  size_t errors_at_start_ = 0;
 };
 
 }  // namespace brix

@@ -155,6 +155,22 @@ TEST(PreparedHeader, ReplayThatReportsIsDroppedForAScan) {
   }
 }
 
+TEST(PreparedHeader, RunKeepsTheLinesAlreadyInTheCallersList) {
+  const std::string text = "enum E { A = sizeof(long) };\nint a[A];\n";
+  std::FILE* f = OpenText(text);
+  PreparedHeader header(f, 2);
+  std::fclose(f);
+  std::vector<std::string> lines{"earlier"};
+  for (const PlatformDescription& d : {Target32(), Wide64()}) {
+    ParseContext ctx;
+    EXPECT_EQ(header.Run(ctx, d, &lines), 0);
+    ASSERT_EQ(ctx.enums.size(), 1u);
+    EXPECT_EQ(ctx.enums[0].enumerators[0].value, static_cast<int32_t>(d.long_size));
+  }
+  EXPECT_EQ(lines, std::vector<std::string>{"earlier"});
+  EXPECT_EQ(header.replays(), 1);
+}
+
 TEST(PreparedHeader, KeepsTokensCompactlyAndFreesThemAfterTheLastParse) {
   std::string text = "# 1 \"big.h\"\n";
   for (int i = 0; i < 2000; ++i) {

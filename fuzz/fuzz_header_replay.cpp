@@ -1,0 +1,40 @@
+// Fuzz target: a header read once and parsed for two platforms must give, parse by parse, the
+// records and error lines of two independent parses, whether the second parse replays or scans.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "header_parser.h"
+#include "type_database.h"
+
+namespace {
+
+std::FILE* OpenBytes(const uint8_t* data, size_t size) {
+  return size ? fmemopen(const_cast<uint8_t*>(data), size, "r") : std::fopen("/dev/null", "r");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static std::FILE* sink = std::freopen("/dev/null", "w", stdout);  // progress lines
+  (void)sink;
+  brix::PlatformDescription narrow{1, 2, 4, 4, 8, 4, 8, 8, 4, 1, 2, 4, 4, 4, 4, 4, 4, 4, 4, 1, 8, 0};
+  brix::PlatformDescription wide{1, 2, 2, 8, 8, 4, 8, 8, 8, 1, 2, 2, 8, 8, 4, 8, 8, 8, 8, 0, 8, 0};
+  if (size >= 1) narrow.max_align = 1u << (data[0] % 5);
+  std::FILE* f = OpenBytes(data, size);
+  if (!f) return 0;
+  brix::PreparedHeader header(f, 2);
+  std::fclose(f);
+  for (const brix::PlatformDescription* d : {&narrow, &wide}) {
+    brix::TypeDatabase prepared, independent;
+    prepared.SetDescription(*d);
+    independent.SetDescription(*d);
+    prepared.ParseHeader(header);
+    std::FILE* g = OpenBytes(data, size);
+    if (!g) return 0;
+    independent.ParseHeader(g);
+    std::fclose(g);
+    if (!(prepared == independent) || prepared.errors != independent.errors) __builtin_trap();
+  }
+  return 0;
+}
