@@ -11,7 +11,7 @@
 
 namespace brix {
 
-constinit const Ident::Entry Ident::kEmptyEntry{0, 0, {0}};
+constinit const Ident::Entry Ident::kEmptyEntry{0, {0}};
 
 namespace {
 
@@ -52,17 +52,11 @@ class Pool {
     }
     Ident::Entry* e = Allocate(text.size());
     e->size = static_cast<uint32_t>(text.size());
-    e->hash = hash;
     std::memcpy(e->text, text.data(), text.size());
     e->text[text.size()] = '\0';
     slots_[i] = Slot{hash, e};
     ++count_;
     return e;
-  }
-
-  size_t Count() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return count_;
   }
 
  private:
@@ -124,8 +118,6 @@ Pool& ThePool() {
 }  // namespace
 
 const Ident::Entry* Ident::Intern(std::string_view text) { return ThePool().Intern(text); }
-
-size_t Ident::PoolCount() { return ThePool().Count(); }
 
 std::ostream& operator<<(std::ostream& out, Ident name) { return out << name.view(); }
 

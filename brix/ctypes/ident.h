@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -15,10 +14,9 @@ namespace brix {
 
 class Ident {
  public:
-  // The stored form of a name: its length, a hash for the pool's table, the text and a zero byte.
+  // The stored form of a name: its length, the text and a zero byte.
   struct Entry {
     uint32_t size;
-    uint32_t hash;
     char text[1];
   };
 
@@ -54,9 +52,6 @@ class Ident {
   }
   friend std::strong_ordering operator<=>(Ident a, const char* b) noexcept { return a.view() <=> std::string_view(b); }
 
-  // Number of distinct non-empty names interned so far in this process.
-  static size_t PoolCount();
-
  private:
   static const Entry* Intern(std::string_view text);
   static const Entry kEmptyEntry;
@@ -72,8 +67,3 @@ inline std::string operator+(Ident a, const char* b) { return std::string(a.view
 std::ostream& operator<<(std::ostream& out, Ident name);
 
 }  // namespace brix
-
-template <>
-struct std::hash<brix::Ident> {
-  size_t operator()(brix::Ident i) const noexcept { return std::hash<const void*>{}(i.id()); }
-};
