@@ -12,7 +12,7 @@ namespace brix::host {
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
-constexpr size_t kGrowthStep = size_t{256} << 20;  // address space only; pages are touched as used
+constexpr size_t kGrowthStep = size_t{1} << 30;  // address space only; pages are touched as used
 
 }  // namespace
 
