@@ -12,6 +12,10 @@
 
 namespace brix {
 
+// The hash of a name's text, shared by the model's pool and the reader's name table; every byte
+// reaches the low bits.
+uint64_t HashText(std::string_view text);
+
 class Ident {
  public:
   // The stored form of a name: its length, the text and a zero byte.
@@ -23,9 +27,12 @@ class Ident {
   // The empty name.
   Ident() noexcept : entry_(&kEmptyEntry) {}
   // Interns the text (thread-safe). Implicit, so that a model field can be set from any text.
-  Ident(std::string_view text) : entry_(text.empty() ? &kEmptyEntry : Intern(text)) {}
+  Ident(std::string_view text) : Ident(text, HashText(text)) {}
   Ident(const std::string& text) : Ident(std::string_view(text)) {}
   Ident(const char* text) : Ident(std::string_view(text)) {}
+
+  // Interns a text whose HashText the caller already has.
+  Ident(std::string_view text, uint64_t hash) : entry_(text.empty() ? &kEmptyEntry : Intern(text, hash)) {}
 
   const char* c_str() const noexcept { return entry_->text; }
   const char* data() const noexcept { return entry_->text; }
@@ -53,7 +60,7 @@ class Ident {
   friend std::strong_ordering operator<=>(Ident a, const char* b) noexcept { return a.view() <=> std::string_view(b); }
 
  private:
-  static const Entry* Intern(std::string_view text);
+  static const Entry* Intern(std::string_view text, uint64_t hash);
   static const Entry kEmptyEntry;
 
   const Entry* entry_;

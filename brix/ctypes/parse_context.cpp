@@ -27,47 +27,6 @@ uint32_t SaturatingAdd(uint64_t a, uint64_t b) {
 
 }  // namespace
 
-namespace {
-uint64_t Load64(const char* p) {
-  uint64_t w;
-  std::memcpy(&w, p, 8);
-  return w;
-}
-
-uint64_t Load32(const char* p) {
-  uint32_t w;
-  std::memcpy(&w, p, 4);
-  return w;
-}
-
-uint64_t HashText(std::string_view s) {
-  // Eight bytes at a time, mixed by multiplication; the last (possibly overlapping) word or the short
-  // text is read in one piece instead of byte by byte.
-  const char* p = s.data();
-  const size_t n = s.size();
-  uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
-  uint64_t last;
-  if (n >= 8) {
-    for (size_t i = 0; i + 8 < n; i += 8) {
-      h = (h ^ Load64(p + i)) * 0xff51afd7ed558ccdull;
-      h ^= h >> 32;
-    }
-    last = Load64(p + n - 8);
-  } else if (n >= 4) {
-    last = Load32(p) | Load32(p + n - 4) << 32;
-  } else if (n > 0) {
-    last = uint64_t{static_cast<unsigned char>(p[0])} | uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
-           uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
-  } else {
-    last = 0;
-  }
-  // Every byte must reach the low bits that pick the slot: fold the high half down before the last
-  // multiplication.
-  h = (h ^ last) * 0xff51afd7ed558ccdull;
-  h = (h ^ (h >> 32)) * 0xc4ceb9fe1a85ec53ull;
-  return h ^ (h >> 29);
-}
-}  // namespace
 
 ParseContext::ParseContext() = default;
 ParseContext::~ParseContext() = default;

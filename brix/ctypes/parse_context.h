@@ -171,7 +171,7 @@ class ParseContext {
   static Ident IdentOf(Name* name) {
     if (!name) return Ident();
     if (!name->has_ident) {
-      name->ident = Ident(name->text);
+      name->ident = Ident(name->text, name->hash);
       name->has_ident = true;
     }
     return name->ident;
