@@ -10,9 +10,9 @@ mkdir -p "$out"
 
 now() { date +%s.%N; }
 
-for spec in "mp3:-c:a libmp3lame -b:a 192k" "flac:-c:a flac" "m4a:-c:a aac -ac 1"; do
-  ext="${spec%%:*}"
-  options="${spec#*:}"
+for entry in "mp3:-c:a libmp3lame -b:a 192k" "flac:-c:a flac" "m4a:-c:a aac -ac 1"; do
+  ext="${entry%%:*}"
+  options="${entry#*:}"
   input="$out/long.$ext"
   if [ ! -s "$input" ]; then
     # shellcheck disable=SC2086
