@@ -233,8 +233,8 @@ int PreparedHeader::Scan(ParseContext& ctx) {
     cdecl_yylex_destroy(scanner);
     return 1;
   }
-  // The first scan that reports nothing is kept for the parses that follow.
-  const bool record = !recorded_;
+  // The first scan that reports nothing is kept for the parses that follow; the last parse keeps none.
+  const bool record = !recorded_ && parses_left_ > 1;
   const size_t errors_before = ctx.ErrorCount();
   if (record) {
     tape_.Clear();
@@ -267,13 +267,8 @@ int PreparedHeader::Replay(ParseContext& ctx) {
 }  // namespace brix
 
 int brix::TypeDatabase::ParseHeader(std::FILE* file) {
-  errors.clear();
-  std::printf("Start Parsing: %s\n", TimeOfDay().c_str());
-  auto ctx = std::make_unique<ParseContext>();
-  ctx->Reset(description, &errors);
-  RunDeclarationParser(*ctx, file);
-  if (errors.empty()) StoreRecords(*ctx, *this);
-  return static_cast<int>(errors.size());
+  PreparedHeader header(file, 1);
+  return ParseHeader(header);
 }
 
 int brix::TypeDatabase::ParseHeader(PreparedHeader& header) {
