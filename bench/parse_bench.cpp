@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
   }
   // Read once and scanned once, as the job does; the second parse replays the first one's tokens.
   brix::PreparedHeader text(header, 2);
+  text.PlanDescriptions({td, pd});
   if (scan_only) {
     for (const brix::PlatformDescription* d : {&td, &pd}) {
       auto ctx = std::make_unique<brix::ParseContext>();
@@ -91,7 +92,8 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%s: %.3f s (%s), peak %ld MB so far, %zu structures, %zu unions, %zu enums, %zu typedefs, %zu enumerators\n",
-                db == &target ? "target" : "pc", seconds, text.replays() != 0 && db == &pc ? "replayed" : "scanned",
+                db == &target ? "target" : "pc", seconds,
+                db == &target ? "scanned" : text.shared_tables() != 0 ? "tables shared" : text.replays() != 0 ? "replayed" : "scanned",
                 usage.ru_maxrss / 1024, db->structs.size(), db->unions.size(), db->enums.size(), db->typedefs.size(),
                 db->enum_values.size());
   }

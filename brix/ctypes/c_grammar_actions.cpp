@@ -135,13 +135,12 @@ void OpenTaggedBody(ParseContext& ctx, int is_union, Name* tag) {
 }
 
 void CloseBody(ParseContext& ctx, int is_union, Name* name, std::vector<Member>* members) {
-  // An exact-size copy: the list keeps its capacity for the next body, the table keeps no slack.
-  RecordEntry entry{name, std::vector<Member>(members->begin(), members->end())};
-  ctx.FreeMembers(members);
+  // The members are copied to the context's store; the list keeps its capacity for the next body.
   if (is_union)
-    ctx.AddUnion(std::move(entry));
+    ctx.AddUnion(name, *members);
   else
-    ctx.AddStruct(std::move(entry));
+    ctx.AddStruct(name, *members);
+  ctx.FreeMembers(members);
   ctx.CloseScope();
 }
 
@@ -201,10 +200,7 @@ void CloseEnum(ParseContext& ctx, Name* name, std::vector<Enumerator>* list) {
     e.min_value = i == 0 ? v : std::min(e.min_value, v);
     e.max_value = i == 0 ? v : std::max(e.max_value, v);
   }
-  e.base_word = static_cast<uint16_t>(ChooseEnumBaseWord(ctx.description(), e.min_value, e.max_value));
-  const SizeAlign sa = ctx.Layout(static_cast<uint32_t>(e.base_word) << 16, nullptr, {});
-  e.size = sa.size;
-  e.align = sa.align;
+  ctx.ChooseEnumBase(e);
   ctx.AddEnum(std::move(e));
   ctx.running_value = -1;
 }
@@ -239,9 +235,9 @@ ConstValue CastValue(ParseContext& ctx, Declarator* type, const ConstValue& valu
 }
 
 ConstValue SizeOfType(ParseContext& ctx, Declarator* type) {
-  const SizeAlign sa = ctx.Layout(type->code, type->type_name, type->dims);
+  const uint32_t size = ctx.SizeOfTypeName(type->code, type->type_name, type->dims);
   ctx.FreeDeclarators(type);
-  return IntValue(word::kInt, static_cast<int64_t>(sa.size));
+  return IntValue(word::kInt, static_cast<int64_t>(size));
 }
 
 }  // namespace brix::actions

@@ -111,7 +111,7 @@ void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
   std::printf("Phase 1: %s\n", TimeOfDay().c_str());
   for (int is_union = 0; is_union < 2; ++is_union) {
     for (const RecordEntry& entry : is_union ? ctx.unions : ctx.structs) {
-      const Member& first = entry.members.front();
+      const Member& first = ctx.MembersOf(entry).front();
       if (!CheckReference(ctx, first.type, first.type_name, db.errors)) continue;
       // The first record of a name wins, as in TypeDatabase::AddStruct; it is laid out in place.
       auto& stored = is_union ? db.unions : db.structs;
@@ -201,15 +201,54 @@ void PreparedHeader::Release() {
 
 int PreparedHeader::Run(ParseContext& ctx, const PlatformDescription& description, std::vector<std::string>* errors) {
   const int result = RunOnce(ctx, description, errors);
+  ++parses_done_;
   if (--parses_left_ <= 0) Release();
   return result;
 }
 
+ParseContext& PreparedHeader::context() {
+  if (!context_) context_ = std::make_unique<ParseContext>();
+  return *context_;
+}
+
+void PreparedHeader::ReleaseContextIfDone() {
+  if (parses_left_ <= 0) context_.reset();
+}
+
 int PreparedHeader::RunOnce(ParseContext& ctx, const PlatformDescription& description, std::vector<std::string>* errors) {
+  // The shared context keeps its names from one parse to the next; any other starts afresh.
+  const bool shared = &ctx == context_.get();
+  const bool shareable = std::exchange(tables_shareable_, false);
+  ctx.keep_names = shared && parses_left_ > 1;
+  const size_t at = static_cast<size_t>(parses_done_);
+  if (shared && shareable && at < plan_.size() && plan_[at] == description) {
+    ctx.AdoptTwin(errors);
+    ++shared_tables_;
+    return 0;
+  }
+  // Whether the next planned parse may take this one's tables is watched for the shared context.
+  const PlatformDescription* next =
+      shared && parses_left_ > 1 && at + 1 < plan_.size() && at < plan_.size() && plan_[at] == description ? &plan_[at + 1] : nullptr;
+  const size_t errors_before = errors->size();
+  const int result = RunGrammar(ctx, description, errors, next);
+  tables_shareable_ = next && result == 0 && errors->size() == errors_before && ctx.twin_agrees();
+  return result;
+}
+
+int PreparedHeader::RunGrammar(ParseContext& ctx, const PlatformDescription& description, std::vector<std::string>* errors,
+                               const PlatformDescription* twin) {
+  const bool shared = &ctx == context_.get();
+  auto reset = [&] {
+    if (shared)
+      ctx.ResetKeepingNames(description, errors);
+    else
+      ctx.Reset(description, errors);
+    if (twin) ctx.WatchTwin(*twin);
+  };
   if (recorded_) {
     // A replay's lines would carry no position: they only tell that this parse must be scanned.
     const size_t before = errors->size();
-    ctx.Reset(description, errors);
+    reset();
     if (Replay(ctx) == 0 && errors->size() == before) {
       ++replays_;
       return 0;
@@ -217,7 +256,7 @@ int PreparedHeader::RunOnce(ParseContext& ctx, const PlatformDescription& descri
     errors->resize(before);
     ++dropped_replays_;
   }
-  ctx.Reset(description, errors);
+  reset();
   ++scans_;
   return Scan(ctx);
 }
@@ -245,7 +284,7 @@ int PreparedHeader::Scan(ParseContext& ctx) {
   if (record) {
     recorded_ = result == 0 && ctx.ErrorCount() == errors_before && tape_.exact();
     if (recorded_)
-      tape_.Finish();
+      tape_.Finish(ctx);
     else
       tape_.Clear();
   }
@@ -274,8 +313,9 @@ int brix::TypeDatabase::ParseHeader(std::FILE* file) {
 int brix::TypeDatabase::ParseHeader(PreparedHeader& header) {
   errors.clear();
   std::printf("Start Parsing: %s\n", TimeOfDay().c_str());
-  auto ctx = std::make_unique<ParseContext>();
-  header.Run(*ctx, description, &errors);
-  if (errors.empty()) StoreRecords(*ctx, *this);
+  ParseContext& ctx = header.context();
+  header.Run(ctx, description, &errors);
+  if (errors.empty()) StoreRecords(ctx, *this);
+  header.ReleaseContextIfDone();
   return static_cast<int>(errors.size());
 }

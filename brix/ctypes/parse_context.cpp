@@ -2,6 +2,7 @@
 #include "parse_context.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -28,10 +29,41 @@ uint32_t SaturatingAdd(uint64_t a, uint64_t b) {
 }  // namespace
 
 
-ParseContext::ParseContext() = default;
+namespace {
+std::atomic<uint64_t> next_names_epoch{1};
+}  // namespace
+
+ParseContext::ParseContext() : names_epoch_(next_names_epoch.fetch_add(1, std::memory_order_relaxed)) {}
 ParseContext::~ParseContext() = default;
 
 void ParseContext::Reset(const PlatformDescription& description, std::vector<std::string>* errors) {
+  ResetParseState(description, errors);
+  names_epoch_ = next_names_epoch.fetch_add(1, std::memory_order_relaxed);
+  NewNameTable(kInitialNameSlots);
+  name_count_ = 0;
+  name_pool_.clear();
+  text_blocks_.clear();
+  text_left_ = 0;
+  text_next_ = nullptr;
+}
+
+void ParseContext::ResetKeepingNames(const PlatformDescription& description, std::vector<std::string>* errors) {
+  ResetParseState(description, errors);
+  for (Name& n : name_pool_) {
+    n.symbol = n.tag = nullptr;
+    n.struct_index = n.union_index = n.enum_index = n.typedef_index = -1;
+    n.struct_cached = n.union_cached = false;
+    n.in_progress = 0;
+  }
+  if (!name_slots_) {
+    size_t slots = kInitialNameSlots;
+    while (slots * 3 < (name_pool_.size() + 1) * 4) slots *= 2;
+    NewNameTable(slots);
+    for (Name& n : name_pool_) InsertSlot(NameSlot{n.hash, &n});
+  }
+}
+
+void ParseContext::ResetParseState(const PlatformDescription& description, std::vector<std::string>* errors) {
   description_ = description;
   errors_ = errors;
   table_scanner.reset();
@@ -44,13 +76,11 @@ void ParseContext::Reset(const PlatformDescription& description, std::vector<std
   inline_depth = 0;
   struct_counter = union_counter = enum_counter = 0;
   running_value = -1;
-  NewNameTable(kInitialNameSlots);
-  name_count_ = 0;
+  twin_watched_ = twin_agrees_ = in_twin_ = false;
+  twin_struct_memo_.clear();
+  twin_union_memo_.clear();
   dim_pool_.clear();
-  name_pool_.clear();
-  text_blocks_.clear();
-  text_left_ = 0;
-  text_next_ = nullptr;
+  member_store_.clear();
   binding_pool_.clear();
   free_bindings_.clear();
   scopes_.clear();
@@ -303,13 +333,18 @@ const TypedefEntry* ParseContext::FindTypedef(Name* name) const {
   return name->typedef_index < 0 ? nullptr : &typedefs[name->typedef_index];
 }
 
-void ParseContext::AddStruct(RecordEntry&& e) {
-  if (e.name->struct_index < 0) e.name->struct_index = static_cast<int32_t>(structs.size());
-  structs.push_back(std::move(e));
+RecordEntry ParseContext::StoreMembers(Name* name, const std::vector<Member>& members) {
+  RecordEntry e{name, static_cast<uint32_t>(member_store_.size()), static_cast<uint32_t>(members.size())};
+  member_store_.insert(member_store_.end(), members.begin(), members.end());
+  return e;
 }
-void ParseContext::AddUnion(RecordEntry&& e) {
-  if (e.name->union_index < 0) e.name->union_index = static_cast<int32_t>(unions.size());
-  unions.push_back(std::move(e));
+void ParseContext::AddStruct(Name* name, const std::vector<Member>& members) {
+  if (name->struct_index < 0) name->struct_index = static_cast<int32_t>(structs.size());
+  structs.push_back(StoreMembers(name, members));
+}
+void ParseContext::AddUnion(Name* name, const std::vector<Member>& members) {
+  if (name->union_index < 0) name->union_index = static_cast<int32_t>(unions.size());
+  unions.push_back(StoreMembers(name, members));
 }
 void ParseContext::AddEnum(EnumEntry&& e) {
   if (e.name->enum_index < 0) e.name->enum_index = static_cast<int32_t>(enums.size());
@@ -336,8 +371,10 @@ void ParseContext::ClearLayoutCache() {
 
 void ParseContext::ReleaseParseState() {
   for (Name& n : name_pool_) n.symbol = n.tag = nullptr;
-  name_slots_.reset();
-  name_mask_ = 0;
+  if (!keep_names) {
+    name_slots_.reset();
+    name_mask_ = 0;
+  }
   std::deque<Binding>().swap(binding_pool_);
   std::vector<Binding*>().swap(free_bindings_);
   scopes_.assign(1, {});
@@ -375,7 +412,8 @@ SizeAlign ParseContext::LayoutBase(uint32_t type, Name* type_name) {
     case kLongDouble: return {d.long_double_size, d.long_double_align};
     case kEnum: {
       const EnumEntry* e = type_name ? FindEnum(type_name) : nullptr;
-      return e ? SizeAlign{e->size, e->align} : SizeAlign{0, 0};
+      if (!e) return {0, 0};
+      return in_twin_ ? SizeAlign{e->twin_size, e->twin_align} : SizeAlign{e->size, e->align};
     }
     case kStruct: return type_name ? RecordSize(type_name, false) : SizeAlign{0, 0};
     case kUnion: return type_name ? RecordSize(type_name, true) : SizeAlign{0, 0};
@@ -391,9 +429,23 @@ SizeAlign ParseContext::LayoutBase(uint32_t type, Name* type_name) {
   }
 }
 
-namespace {
-void Remember(Name* name, bool is_union, SizeAlign r) {
-  if (is_union) {
+bool ParseContext::Cached(const Name* name, bool is_union, SizeAlign& r) const {
+  if (in_twin_) {
+    const auto& memo = is_union ? twin_union_memo_ : twin_struct_memo_;
+    const auto it = memo.find(name);
+    if (it == memo.end()) return false;
+    r = it->second;
+    return true;
+  }
+  if (!(is_union ? name->union_cached : name->struct_cached)) return false;
+  r = is_union ? SizeAlign{name->union_size, name->union_align} : SizeAlign{name->struct_size, name->struct_align};
+  return true;
+}
+
+void ParseContext::Remember(Name* name, bool is_union, SizeAlign r) {
+  if (in_twin_) {
+    (is_union ? twin_union_memo_ : twin_struct_memo_)[name] = r;
+  } else if (is_union) {
     name->union_cached = true;
     name->union_size = r.size;
     name->union_align = r.align;
@@ -403,11 +455,9 @@ void Remember(Name* name, bool is_union, SizeAlign r) {
     name->struct_align = r.align;
   }
 }
-}  // namespace
 
 SizeAlign ParseContext::RecordSize(Name* name, bool is_union) {
-  if (is_union ? name->union_cached : name->struct_cached)
-    return is_union ? SizeAlign{name->union_size, name->union_align} : SizeAlign{name->struct_size, name->struct_align};
+  if (SizeAlign cached; Cached(name, is_union, cached)) return cached;
   const RecordEntry* entry = is_union ? FindUnion(name) : FindStruct(name);
   if (!entry || layout_depth_ >= kMaxLayoutDepth) return {0, 0};
   // A record that contains itself (through members or typedefs) counts as size 0 inside itself.
@@ -427,7 +477,60 @@ void ParseContext::LayoutRecord(const RecordEntry& entry, bool is_union, StructI
   entry.name->in_progress |= flag;
   SizeAlign r = LayoutMembers(entry, is_union, &out);
   entry.name->in_progress &= static_cast<uint8_t>(~flag);
-  if (!(is_union ? entry.name->union_cached : entry.name->struct_cached)) Remember(entry.name, is_union, r);
+  if (SizeAlign cached; !Cached(entry.name, is_union, cached)) Remember(entry.name, is_union, r);
+}
+
+uint32_t ParseContext::SizeOfTypeName(uint32_t type, Name* type_name, std::span<const uint32_t> dims) {
+  const uint32_t size = Layout(type, type_name, dims).size;
+  if (twin_watched_ && twin_agrees_) {
+    std::swap(description_, twin_description_);
+    in_twin_ = true;
+    const uint32_t twin_size = Layout(type, type_name, dims).size;
+    in_twin_ = false;
+    std::swap(description_, twin_description_);
+    if (twin_size != size) {
+      // The parses part here; nothing more of the twin is needed.
+      twin_agrees_ = false;
+      std::unordered_map<const Name*, SizeAlign>().swap(twin_struct_memo_);
+      std::unordered_map<const Name*, SizeAlign>().swap(twin_union_memo_);
+    }
+  }
+  return size;
+}
+
+void ParseContext::ChooseEnumBase(EnumEntry& e) {
+  e.base_word = static_cast<uint16_t>(ChooseEnumBaseWord(description_, e.min_value, e.max_value));
+  const SizeAlign sa = Layout(static_cast<uint32_t>(e.base_word) << 16, nullptr, {});
+  e.size = sa.size;
+  e.align = sa.align;
+  if (twin_watched_ && twin_agrees_) {
+    e.twin_base_word = static_cast<uint16_t>(ChooseEnumBaseWord(twin_description_, e.min_value, e.max_value));
+    std::swap(description_, twin_description_);
+    const SizeAlign twin = Layout(static_cast<uint32_t>(e.twin_base_word) << 16, nullptr, {});
+    std::swap(description_, twin_description_);
+    e.twin_size = twin.size;
+    e.twin_align = twin.align;
+  }
+}
+
+void ParseContext::WatchTwin(const PlatformDescription& twin) {
+  twin_description_ = twin;
+  twin_watched_ = twin_agrees_ = true;
+}
+
+void ParseContext::AdoptTwin(std::vector<std::string>* errors) {
+  ReleaseParseState();
+  description_ = twin_description_;
+  errors_ = errors;
+  for (EnumEntry& e : enums) {
+    e.base_word = e.twin_base_word;
+    e.size = e.twin_size;
+    e.align = e.twin_align;
+  }
+  twin_watched_ = twin_agrees_ = false;
+  std::unordered_map<const Name*, SizeAlign>().swap(twin_struct_memo_);
+  std::unordered_map<const Name*, SizeAlign>().swap(twin_union_memo_);
+  ClearLayoutCache();
 }
 
 SizeAlign ParseContext::LayoutMembers(const RecordEntry& entry, bool is_union, StructInfo* out) {
@@ -436,7 +539,7 @@ SizeAlign ParseContext::LayoutMembers(const RecordEntry& entry, bool is_union, S
     out->name = IdentOf(entry.name);
     out->is_union = is_union ? 1 : 0;
     out->members.clear();
-    out->members.reserve(entry.members.size());
+    out->members.reserve(entry.member_count);
     out->pointer_count = 0;
     out->var_arrays.clear();
   }
@@ -447,8 +550,9 @@ SizeAlign ParseContext::LayoutMembers(const RecordEntry& entry, bool is_union, S
   int triple_state = 0;
   std::string_view rest;
   uint32_t triple_start = 0;
-  for (size_t i = 0; i < entry.members.size(); ++i) {
-    const Member& m = entry.members[i];
+  const std::span<const Member> members = MembersOf(entry);
+  for (size_t i = 0; i < members.size(); ++i) {
+    const Member& m = members[i];
     const std::span<const uint32_t> dims = DimsOf(m.dims);
     const SizeAlign sa = Layout(m.type, m.type_name, dims);
     uint32_t member_align = sa.align;

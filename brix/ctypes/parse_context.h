@@ -1,6 +1,7 @@
 // The state of one C declaration parse: scanner position and flags, the symbol scopes, the working
-// tables that the grammar fills, and the layout of their records. One context serves one parse and
-// is reset before the next; nothing is kept between parses.
+// tables that the grammar fills, and the layout of their records. A context is reset before every
+// parse; nothing the grammar decides is kept between parses. Only the interned names may be kept
+// (ResetKeepingNames), with every binding and table index they carry cleared.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "const_value.h"
@@ -91,9 +93,10 @@ struct Enumerator {
   int32_t value;
 };
 
-struct RecordEntry {  // a structure or union of the working table
+struct RecordEntry {  // a structure or union of the working table; its members are in the context's store
   Name* name;
-  std::vector<Member> members;
+  uint32_t first_member;
+  uint32_t member_count;
 };
 
 struct EnumEntry {
@@ -104,6 +107,10 @@ struct EnumEntry {
   uint32_t align;
   uint16_t base_word;
   std::vector<Enumerator> enumerators;
+  // The same three for the twin description (see ParseContext::WatchTwin), while it is watched.
+  uint32_t twin_size = 0;
+  uint32_t twin_align = 0;
+  uint16_t twin_base_word = 0;
 };
 
 struct TypedefEntry {
@@ -134,6 +141,33 @@ class ParseContext {
 
   // Prepares a new parse: layout from `description`, error lines appended to `errors`.
   void Reset(const PlatformDescription& description, std::vector<std::string>* errors);
+  // The same, but the interned names stay (with their model names), cleared of every binding, table
+  // entry and remembered layout: a parse of the same text finds them again without interning.
+  void ResetKeepingNames(const PlatformDescription& description, std::vector<std::string>* errors);
+  // Changes whenever the interned names are dropped; a Name* of this context taken under one value
+  // stays valid while the value is the same.
+  uint64_t names_epoch() const { return names_epoch_; }
+  // Set by the driver when the context will serve another parse of the same text: the name table is
+  // kept when the grammar's state is released.
+  bool keep_names = false;
+
+  // --- the same text for a second platform ---
+  // The grammar computes only two things from the platform description: the values of sizeof and
+  // the base type of each enum. While a twin description is watched, each is also computed for it,
+  // as a parse under that description would compute it at the same point. If every sizeof gives the
+  // same value both ways, that parse would build exactly these working tables, except for the enums'
+  // base types, and AdoptTwin turns the context into its result. Call after Reset, before the grammar.
+  void WatchTwin(const PlatformDescription& twin);
+  // True when a twin was watched through the whole parse and every sizeof agreed.
+  bool twin_agrees() const { return twin_watched_ && twin_agrees_; }
+  // Only when twin_agrees(): takes the twin description and the enums' twin base types; the working
+  // tables are then those of a parse of the same text under the twin description. Messages go to
+  // `errors`. The grammar's state must have been released (as storing the records does).
+  void AdoptTwin(std::vector<std::string>* errors);
+  // The value sizeof gives for a type name: its size, and the twin's check.
+  uint32_t SizeOfTypeName(uint32_t type, Name* type_name, std::span<const uint32_t> dims);
+  // Fills an enum's base word, size and alignment (and the twin's) from its value range.
+  void ChooseEnumBase(EnumEntry& e);
 
   // --- scanner state (Part of the lexer's contract with the grammar) ---
   // The position is the end of the last matched text: `token_end` in the scanned buffer, which the
@@ -209,8 +243,10 @@ class ParseContext {
   const RecordEntry* FindUnion(Name* name) const;
   const EnumEntry* FindEnum(Name* name) const;
   const TypedefEntry* FindTypedef(Name* name) const;
-  void AddStruct(RecordEntry&& e);
-  void AddUnion(RecordEntry&& e);
+  // Enter a structure or union with a copy of `members`.
+  void AddStruct(Name* name, const std::vector<Member>& members);
+  void AddUnion(Name* name, const std::vector<Member>& members);
+  std::span<const Member> MembersOf(const RecordEntry& e) const { return {member_store_.data() + e.first_member, e.member_count}; }
   void AddEnum(EnumEntry&& e);
   void AddTypedef(TypedefEntry&& e);
 
@@ -233,6 +269,10 @@ class ParseContext {
   SizeAlign RecordSize(Name* name, bool is_union);
   SizeAlign LayoutMembers(const RecordEntry& entry, bool is_union, StructInfo* out);
   SizeAlign LayoutBase(uint32_t type, Name* type_name);
+  void ResetParseState(const PlatformDescription& description, std::vector<std::string>* errors);
+  bool Cached(const Name* name, bool is_union, SizeAlign& r) const;
+  void Remember(Name* name, bool is_union, SizeAlign r);
+  RecordEntry StoreMembers(Name* name, const std::vector<Member>& members);
 
   PlatformDescription description_{};
   // Lines are counted up to `counted_`; `line_start_` is the first byte of the line that holds it.
@@ -259,6 +299,8 @@ class ParseContext {
   size_t name_mask_ = 0;  // the number of slots less one
   size_t name_count_ = 0;
   std::vector<uint32_t> dim_pool_;
+  std::vector<Member> member_store_;  // the members of every working-table record, one after another
+  uint64_t names_epoch_ = 0;
   std::deque<Name> name_pool_;
   std::vector<std::unique_ptr<char[]>> text_blocks_;
   size_t text_left_ = 0;
@@ -276,6 +318,14 @@ class ParseContext {
   std::vector<std::vector<Enumerator>*> free_enumerators_;
 
   int layout_depth_ = 0;
+
+  // The twin: its description, whether it is watched and still agrees, and while its layouts are being
+  // computed (in_twin_: description_ holds the twin's, the records' layouts are remembered apart).
+  PlatformDescription twin_description_{};
+  bool twin_watched_ = false;
+  bool twin_agrees_ = false;
+  bool in_twin_ = false;
+  std::unordered_map<const Name*, SizeAlign> twin_struct_memo_, twin_union_memo_;
 };
 
 }  // namespace brix

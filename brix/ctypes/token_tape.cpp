@@ -60,12 +60,23 @@ void TokenTape::RecordConstant(const ConstValue& v) {
   numbers_.push_back(is_float ? std::bit_cast<int64_t>(v.f) : v.i);
 }
 
-void TokenTape::Finish() { std::vector<Slot>().swap(slots_); }
+void TokenTape::Finish(const ParseContext& ctx) {
+  recorded_names_.assign(text_ends_.size(), nullptr);
+  for (const Slot& s : slots_) {
+    if (s.name) recorded_names_[s.index] = s.name;
+  }
+  recorded_by_ = &ctx;
+  recorded_epoch_ = ctx.names_epoch();
+  std::vector<Slot>().swap(slots_);
+}
 
 void TokenTape::Rewind(ParseContext& ctx) {
   target_ = &ctx;
   errors_at_start_ = ctx.ErrorCount();
-  interned_.assign(text_ends_.size(), nullptr);
+  if (&ctx == recorded_by_ && ctx.names_epoch() == recorded_epoch_)
+    interned_ = recorded_names_;
+  else
+    interned_.assign(text_ends_.size(), nullptr);
   code_at_ = name_at_ = number_at_ = 0;
 }
 
@@ -93,6 +104,9 @@ void TokenTape::Clear() {
   std::string().swap(texts_);
   std::vector<uint32_t>().swap(text_ends_);
   std::vector<Slot>().swap(slots_);
+  std::vector<Name*>().swap(recorded_names_);
+  recorded_by_ = nullptr;
+  recorded_epoch_ = 0;
   token_count_ = 0;
   exact_ = true;
 }

@@ -38,8 +38,9 @@ class TokenTape {
   }
   // False once a token could not be kept exactly; such a recording must not be replayed.
   bool exact() const { return exact_; }
-  // Ends a recording: forgets the names of the recording context.
-  void Finish();
+  // Ends a recording made for the grammar of `ctx`. A replay into the same context, while it keeps
+  // its names, hands out those names directly; any other context interns them again.
+  void Finish(const ParseContext& ctx);
 
   // --- replay ---
   // Hands out the tokens again from the first, to a parse whose context is `ctx`.
@@ -90,6 +91,11 @@ class TokenTape {
     uint32_t index;
   };
   std::vector<Slot> slots_;
+
+  // The recording context's names by index, while that context keeps them.
+  const ParseContext* recorded_by_ = nullptr;
+  uint64_t recorded_epoch_ = 0;
+  std::vector<Name*> recorded_names_;
 
   // While replaying.
   ParseContext* target_ = nullptr;

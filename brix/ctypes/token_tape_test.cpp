@@ -96,6 +96,78 @@ TEST(PreparedHeader, ReplayEqualsIndependentParseOnEachPlatform) {
   }
 }
 
+// Pointers, longs, alignments, the packing limit and the enums' base types differ from Target32's;
+// char, short and int do not.
+PlatformDescription OtherLayouts() {
+  PlatformDescription d = Target32();
+  d.long_size = d.long_align = 8;
+  d.pointer_size = d.pointer_align = 8;
+  d.long_long_align = d.double_align = 8;
+  d.max_align = 8;
+  d.enum_mode = 0;
+  return d;
+}
+
+// Headers whose every sizeof gives the same value on Target32 and OtherLayouts, while their records
+// are laid out differently.
+const char* const kSameSizeofs[] = {
+    // records, unions, enums, typedef chains and bit-fields, sized through types both agree on
+    "typedef unsigned int U32; typedef U32 W; enum E { A = sizeof(W) * 2, B = 300 };\n"
+    "struct S { char c; long l; void *p; enum E e; W w[A]; struct { char x; double d; } in; };\n"
+    "union U { char c[sizeof(short) + 1]; long l; double d; };\n"
+    "typedef struct S TS; TS arr[B]; struct T { unsigned a : sizeof(int); union U u[2]; TS *next; };\n",
+    // records sized before they are complete, enum values as dimensions, a variable-length array
+    "struct A; enum { N = sizeof(struct A) + 3 }; struct A { long l; char c[N]; };\n"
+    "struct B { struct C c; int i; }; enum { K = sizeof(struct B) }; struct C { long l; };\n"
+    "struct D { struct B b[K]; short s[sizeof(struct B) + sizeof(short)]; };\n"
+    "struct no_x { int no_buf; int buf_size; char *buf; };\n",
+    // the reference check refuses records on both platforms alike
+    "struct R { struct Missing m; int x[sizeof(int)]; };\nstruct P { long l; };\ntypedef union Gone G;\n",
+};
+
+TEST(PreparedHeader, NextParseTakesTheTablesWhenEverySizeofAgrees) {
+  for (const std::string text : kSameSizeofs) {
+    SCOPED_TRACE(text);
+    ASSERT_FALSE(ParseText(text, Target32()).db == ParseText(text, OtherLayouts()).db);
+    std::FILE* f = OpenText(text);
+    PreparedHeader header(f, 2);
+    std::fclose(f);
+    header.PlanDescriptions({Target32(), OtherLayouts()});
+    ExpectSameAsIndependent(text, ParsePrepared(header, Target32()), Target32());
+    ExpectSameAsIndependent(text, ParsePrepared(header, OtherLayouts()), OtherLayouts());
+    EXPECT_EQ(header.shared_tables(), 1);
+    EXPECT_EQ(header.scans(), 1);
+    EXPECT_EQ(header.replays(), 0);
+  }
+}
+
+TEST(PreparedHeader, ASizeofThatDiffersOrAnUnplannedParseIsReplayed) {
+  struct Case {
+    std::string text;
+    PlatformDescription first, second, planned_second;
+  };
+  std::vector<Case> cases;
+  for (const char* text : kPlatformDependent) cases.push_back({text, Target32(), Wide64(), Wide64()});
+  const std::string agreeing = kSameSizeofs[0];
+  // One differing sizeof at the very end, through a pointer or an enum's base type.
+  cases.push_back({agreeing + "int z[sizeof(void *)];\n", Target32(), OtherLayouts(), OtherLayouts()});
+  cases.push_back({agreeing + "enum F { X }; int y[sizeof(enum F)];\n", Target32(), OtherLayouts(), OtherLayouts()});
+  cases.push_back({agreeing + "struct G { struct S s; }; int y[sizeof(struct G)];\n", Target32(), OtherLayouts(), OtherLayouts()});
+  // The second parse is not the one planned.
+  cases.push_back({agreeing, Target32(), OtherLayouts(), Wide64()});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::FILE* f = OpenText(c.text);
+    PreparedHeader header(f, 2);
+    std::fclose(f);
+    header.PlanDescriptions({c.first, c.planned_second});
+    ExpectSameAsIndependent(c.text, ParsePrepared(header, c.first), c.first);
+    ExpectSameAsIndependent(c.text, ParsePrepared(header, c.second), c.second);
+    EXPECT_EQ(header.shared_tables(), 0);
+    EXPECT_EQ(header.replays(), 1);
+  }
+}
+
 TEST(PreparedHeader, HeadersWithErrorsGiveTheSameLinesBothWays) {
   struct Case {
     const char* text;

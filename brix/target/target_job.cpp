@@ -370,6 +370,7 @@ int TargetInfoJob(int argc, char** argv) {
   {
     std::rewind(header.get());
     PreparedHeader text(header.get(), 2);
+    text.PlanDescriptions({target_values, pc_values});
     if (!ParseHeader(text, db->target_types, true)) return -2;
     if (!ParseHeader(text, db->pc_types, false)) return -2;
   }
