@@ -2,6 +2,9 @@
 // the values of identifiers, casts and sizeof.
 #include "c_grammar_actions.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -123,13 +126,13 @@ void Declare(ParseContext& ctx, const Specifier& specifier, const DeclaratorList
 void OpenTaggedBody(ParseContext& ctx, int is_union, Name* tag) {
   ctx.type_seen = false;
   const uint8_t kind = is_union ? kUnionTag : kStructTag;
-  const std::string message = (is_union ? "union " : "structure ") + std::string(tag->text) + " is redefined.";
+  auto redefined = [&] { ctx.Report((is_union ? "union " : "structure ") + std::string(tag->text) + " is redefined."); };
   const Binding* b = ctx.FindTag(tag);
   if (b && b->kind == kind) {
-    ctx.Report(message);
+    redefined();
   } else {
     ctx.Declare(tag, kind, 0, NoValue());
-    if (is_union ? ctx.FindUnion(tag) != nullptr : ctx.FindStruct(tag) != nullptr) ctx.Report(message);
+    if (is_union ? ctx.FindUnion(tag) != nullptr : ctx.FindStruct(tag) != nullptr) redefined();
   }
   ctx.OpenScope();
 }
@@ -145,7 +148,11 @@ void CloseBody(ParseContext& ctx, int is_union, Name* name, std::vector<Member>*
 }
 
 Name* AnonymousName(ParseContext& ctx, const char* prefix, int& counter) {
-  return ctx.Intern(prefix + std::to_string(counter++));
+  char text[64];
+  const size_t length = std::min(std::strlen(prefix), sizeof text - 12);
+  std::memcpy(text, prefix, length);
+  const char* end = std::to_chars(text + length, text + sizeof text, counter++).ptr;
+  return ctx.Intern(std::string_view(text, static_cast<size_t>(end - text)));
 }
 
 std::vector<Member>* MakeMembers(ParseContext& ctx, const Specifier& specifier, const DeclaratorList& list) {
@@ -173,13 +180,13 @@ void AddDimension(ParseContext& ctx, Declarator* d, uint32_t value) {
 }
 
 void OpenEnumBody(ParseContext& ctx, Name* tag) {
-  const std::string message = "Enum " + std::string(tag->text) + " is redefined.";
+  auto redefined = [&] { ctx.Report("Enum " + std::string(tag->text) + " is redefined."); };
   const Binding* b = ctx.FindTag(tag);
   if (b && b->kind == kEnumTag) {
-    ctx.Report(message);
+    redefined();
   } else {
     ctx.Declare(tag, kEnumTag, 0, NoValue());
-    if (ctx.FindEnum(tag)) ctx.Report(message);
+    if (ctx.FindEnum(tag)) redefined();
   }
 }
 
