@@ -2,10 +2,12 @@
 // files, then one parse for the target and one for the PC side. Prints the record counts and the
 // time of each parse; exits non-zero when a configuration or a parse fails.
 //
-//   brix_parse_bench [--scan-only] HEADER TARGET_CONFIG PC_CONFIG
+//   brix_parse_bench [--scan-only | --replay] HEADER TARGET_CONFIG PC_CONFIG
 //
 // --scan-only runs the two parses' scanner (or replay) and grammar without storing records, to tell
 // the cost of reading the declarations from the cost of building the TypeDatabase records.
+// --replay makes the PC parse replay the target parse's tokens even where it could take its tables
+// (as it must when a sizeof differs between the platforms).
 #include <sys/resource.h>
 
 #include <chrono>
@@ -42,12 +44,13 @@ bool ReadConfig(const char* path, brix::PlatformDescription& d) {
 int main(int argc, char** argv) {
   brix::host::PrepareHeapForLargeInputs();  // as brix does
   const bool scan_only = argc > 1 && std::strcmp(argv[1], "--scan-only") == 0;
-  if (scan_only) {
+  const bool replay = argc > 1 && std::strcmp(argv[1], "--replay") == 0;
+  if (scan_only || replay) {
     --argc;
     ++argv;
   }
   if (argc != 4) {
-    std::cerr << "usage: " << argv[0] << " [--scan-only] HEADER TARGET_CONFIG PC_CONFIG" << std::endl;
+    std::cerr << "usage: " << argv[0] << " [--scan-only | --replay] HEADER TARGET_CONFIG PC_CONFIG" << std::endl;
     return 2;
   }
   brix::TypeDatabase target, pc;
@@ -61,9 +64,10 @@ int main(int argc, char** argv) {
     std::cerr << "Open file " << argv[1] << " failed." << std::endl;
     return 1;
   }
-  // Read once and scanned once, as the job does; the second parse replays the first one's tokens.
+  // Read once and scanned once, as the job does; the second parse takes the first one's tables or
+  // replays its tokens.
   brix::PreparedHeader text(header, 2);
-  text.PlanDescriptions({td, pd});
+  if (!replay) text.PlanDescriptions({td, pd});
   if (scan_only) {
     for (const brix::PlatformDescription* d : {&td, &pd}) {
       auto ctx = std::make_unique<brix::ParseContext>();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The C declaration reader against gcc and clang on generated firmware-like headers of 10 and 50 MB:
 # wall time, MB/s and peak resident memory of the reader's two parses (target and PC, as the -c job
-# runs them) and of one -fsyntax-only pass of each compiler, with the ratios.
+# runs them) and of one -fsyntax-only pass of each compiler, with the ratios. The generated headers'
+# sizeof values agree on both platforms, so the PC parse takes the target parse's tables; the
+# "replayed" line shows the cost when it must replay the tokens instead (a sizeof that differs).
 set -euo pipefail
 out="$1"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -42,20 +44,23 @@ for mb in 10 50; do
   bytes=$(stat -c %s "$h")
   declare -A wall secs mem
   read -r wall[brix] secs[brix] mem[brix] < <(measure "$bench" "$h" "$out/target.cfg" "$out/pc.cfg")
+  read -r wall[replay] secs[replay] mem[replay] < <(measure "$bench" --replay "$h" "$out/target.cfg" "$out/pc.cfg")
   read -r wall[scan] secs[scan] mem[scan] < <(measure "$bench" --scan-only "$h" "$out/target.cfg" "$out/pc.cfg")
   read -r wall[gcc] secs[gcc] mem[gcc] < <(measure gcc -fsyntax-only -w -x cpp-output "$c")
   read -r wall[clang] secs[clang] mem[clang] < <(measure clang -fsyntax-only -w -x cpp-output "$c")
-  for run in brix scan gcc clang; do
+  for run in brix replay scan gcc clang; do
     label="$run"
     [ "$run" = brix ] && label="brix (two parses)"
+    [ "$run" = replay ] && label="brix (PC parse replayed)"
     [ "$run" = scan ] && label="brix (two scans only)"
     awk -v mb="$mb" -v label="$label" -v w="${wall[$run]}" -v s="${secs[$run]}" -v kb="${mem[$run]}" -v bytes="$bytes" 'BEGIN {
       printf "%-8s %-24s %8.2f %8.2f %8.1f %10.1f %10.2f\n", mb "MB", label, w, s, (bytes / 1048576) / (s > 0 ? s : 0.01),
              kb / 1024, kb * 1024 / bytes }'
   done
-  awk -v b="${secs[brix]}" -v g="${secs[gcc]}" -v c="${secs[clang]}" -v bm="${mem[brix]}" -v cm="${mem[clang]}" 'BEGIN {
+  awk -v b="${secs[brix]}" -v r="${secs[replay]}" -v g="${secs[gcc]}" -v c="${secs[clang]}" -v bm="${mem[brix]}" -v cm="${mem[clang]}" 'BEGIN {
     printf "ratios:  gcc time / brix time %.2f (goal >= 3), clang time / brix time %.2f (goal >= 1.5), brix memory / clang memory %.2f (goal < 1)\n",
-           g / b, c / b, bm / cm }'
+           g / b, c / b, bm / cm
+    printf "         with the PC parse replayed: gcc / brix %.2f, clang / brix %.2f\n", g / r, c / r }'
   eval "brix_secs_$mb=${secs[brix]}"
 done
 awk -v a="$brix_secs_10" -v b="$brix_secs_50" 'BEGIN { printf "growth:  50 MB run / 10 MB run %.2f (goal <= 5.5)\n", b / a }'
