@@ -227,8 +227,8 @@ int PreparedHeader::RunOnce(ParseContext& ctx, const PlatformDescription& descri
     return 0;
   }
   // Whether the next planned parse may take this one's tables is watched for the shared context.
-  const PlatformDescription* next =
-      shared && parses_left_ > 1 && at + 1 < plan_.size() && at < plan_.size() && plan_[at] == description ? &plan_[at + 1] : nullptr;
+  const bool planned = at + 1 < plan_.size() && plan_[at] == description;
+  const PlatformDescription* next = shared && parses_left_ > 1 && planned ? &plan_[at + 1] : nullptr;
   const size_t errors_before = errors->size();
   const int result = RunGrammar(ctx, description, errors, next);
   tables_shareable_ = next && result == 0 && errors->size() == errors_before && ctx.twin_agrees();

@@ -162,7 +162,7 @@ class ParseContext {
   bool twin_agrees() const { return twin_watched_ && twin_agrees_; }
   // Only when twin_agrees(): takes the twin description and the enums' twin base types; the working
   // tables are then those of a parse of the same text under the twin description. Messages go to
-  // `errors`. The grammar's state must have been released (as storing the records does).
+  // `errors`; what is left of the grammar's scopes is released.
   void AdoptTwin(std::vector<std::string>* errors);
   // The value sizeof gives for a type name: its size, and the twin's check.
   uint32_t SizeOfTypeName(uint32_t type, Name* type_name, std::span<const uint32_t> dims);
