@@ -232,6 +232,12 @@ int PreparedHeader::RunOnce(ParseContext& ctx, const PlatformDescription& descri
   const size_t errors_before = errors->size();
   const int result = RunGrammar(ctx, description, errors, next);
   tables_shareable_ = next && result == 0 && errors->size() == errors_before && ctx.twin_agrees();
+  // The last parse takes these tables: its tokens are not needed. The text stays for a caller that
+  // does not follow the plan.
+  if (tables_shareable_ && parses_left_ == 2) {
+    tape_.Clear();
+    recorded_ = false;
+  }
   return result;
 }
 

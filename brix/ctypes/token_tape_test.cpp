@@ -134,6 +134,7 @@ TEST(PreparedHeader, NextParseTakesTheTablesWhenEverySizeofAgrees) {
     std::fclose(f);
     header.PlanDescriptions({Target32(), OtherLayouts()});
     ExpectSameAsIndependent(text, ParsePrepared(header, Target32()), Target32());
+    EXPECT_EQ(header.tape().token_count(), 0u);  // no replay will need them
     ExpectSameAsIndependent(text, ParsePrepared(header, OtherLayouts()), OtherLayouts());
     EXPECT_EQ(header.shared_tables(), 1);
     EXPECT_EQ(header.scans(), 1);
@@ -141,20 +142,22 @@ TEST(PreparedHeader, NextParseTakesTheTablesWhenEverySizeofAgrees) {
   }
 }
 
-TEST(PreparedHeader, ASizeofThatDiffersOrAnUnplannedParseIsReplayed) {
+TEST(PreparedHeader, ASizeofThatDiffersOrAnUnplannedParseRunsTheGrammarAgain) {
   struct Case {
     std::string text;
     PlatformDescription first, second, planned_second;
+    int replays;
   };
   std::vector<Case> cases;
-  for (const char* text : kPlatformDependent) cases.push_back({text, Target32(), Wide64(), Wide64()});
+  for (const char* text : kPlatformDependent) cases.push_back({text, Target32(), Wide64(), Wide64(), 1});
   const std::string agreeing = kSameSizeofs[0];
   // One differing sizeof at the very end, through a pointer or an enum's base type.
-  cases.push_back({agreeing + "int z[sizeof(void *)];\n", Target32(), OtherLayouts(), OtherLayouts()});
-  cases.push_back({agreeing + "enum F { X }; int y[sizeof(enum F)];\n", Target32(), OtherLayouts(), OtherLayouts()});
-  cases.push_back({agreeing + "struct G { struct S s; }; int y[sizeof(struct G)];\n", Target32(), OtherLayouts(), OtherLayouts()});
-  // The second parse is not the one planned.
-  cases.push_back({agreeing, Target32(), OtherLayouts(), Wide64()});
+  cases.push_back({agreeing + "int z[sizeof(void *)];\n", Target32(), OtherLayouts(), OtherLayouts(), 1});
+  cases.push_back({agreeing + "enum F { X }; int y[sizeof(enum F)];\n", Target32(), OtherLayouts(), OtherLayouts(), 1});
+  cases.push_back({agreeing + "struct G { struct S s; }; int y[sizeof(struct G)];\n", Target32(), OtherLayouts(), OtherLayouts(), 1});
+  // The second parse is not the one planned: the tokens were dropped for the planned one, the text is
+  // scanned again.
+  cases.push_back({agreeing, Target32(), Wide64(), OtherLayouts(), 0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::FILE* f = OpenText(c.text);
@@ -164,7 +167,8 @@ TEST(PreparedHeader, ASizeofThatDiffersOrAnUnplannedParseIsReplayed) {
     ExpectSameAsIndependent(c.text, ParsePrepared(header, c.first), c.first);
     ExpectSameAsIndependent(c.text, ParsePrepared(header, c.second), c.second);
     EXPECT_EQ(header.shared_tables(), 0);
-    EXPECT_EQ(header.replays(), 1);
+    EXPECT_EQ(header.replays(), c.replays);
+    EXPECT_EQ(header.scans(), 2 - c.replays);
   }
 }
 
