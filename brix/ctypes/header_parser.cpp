@@ -132,11 +132,11 @@ class FreshStore {
           records_[kind].stored.push_back(static_cast<uint32_t>(i));
         }
       }
-      records_[kind].sorted = ByName(table, records_[kind].stored);
       records_[kind].out.assign(table.size(), nullptr);
       NameMap<StructInfo>& map = kind ? db_.unions : db_.structs;
-      for (uint32_t i : records_[kind].sorted) {
-        records_[kind].out[i] = &map.try_emplace(map.end(), ParseContext::IdentOf(table[i].name))->second;
+      for (const NameKey& key : ByName(table, records_[kind].stored)) {
+        records_[kind].sorted.push_back(key.index);
+        records_[kind].out[key.index] = &map.try_emplace(map.end(), key.name)->second;
       }
     }
     // Laid out in table order, structures first: a union's size-change lines keep their order.
@@ -157,7 +157,7 @@ class FreshStore {
   struct Records {
     std::vector<int32_t> winner;     // by a name's first entry: the stored entry, or -1
     std::vector<uint32_t> stored;    // table order
-    std::vector<uint32_t> sorted;    // the same, in the byte order of the names
+    std::vector<uint32_t> sorted;    // the same, in the byte order of their names
     std::vector<StructInfo*> out;    // by entry: its record in the map
     std::vector<uint64_t> count;     // by entry: its pointer count, once counted
     std::vector<uint8_t> state;      // by entry: kNotBegun, kCounting or kCounted
@@ -166,21 +166,22 @@ class FreshStore {
 
   static int32_t FirstIndex(const Name* name, int kind) { return kind ? name->union_index : name->struct_index; }
 
-  // The entries at `indices`, ordered by the text of their names (names are distinct).
+  struct NameKey {
+    std::string_view text;
+    Ident name;
+    uint32_t index;  // in the working table
+  };
+  // The names of the entries at `indices`, in the byte order of their texts (names are distinct).
   template <class Entry>
-  static std::vector<uint32_t> ByName(const std::vector<Entry>& table, const std::vector<uint32_t>& indices) {
-    struct Key {
-      std::string_view text;
-      uint32_t index;
-    };
-    std::vector<Key> keys;
+  static std::vector<NameKey> ByName(const std::vector<Entry>& table, const std::vector<uint32_t>& indices) {
+    std::vector<NameKey> keys;
     keys.reserve(indices.size());
-    for (uint32_t i : indices) keys.push_back({ParseContext::IdentOf(table[i].name).view(), i});
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.text < b.text; });
-    std::vector<uint32_t> order;
-    order.reserve(keys.size());
-    for (const Key& k : keys) order.push_back(k.index);
-    return order;
+    for (uint32_t i : indices) {
+      const Ident name = ParseContext::IdentOf(table[i].name);
+      keys.push_back({name.view(), name, i});
+    }
+    std::sort(keys.begin(), keys.end(), [](const NameKey& a, const NameKey& b) { return a.text < b.text; });
+    return keys;
   }
 
   // The first enum of a name wins; its enumerators enter enum_values unless an earlier one has the
@@ -216,8 +217,8 @@ class FreshStore {
       info.size = static_cast<uint8_t>(entry.size);
       info.align = static_cast<uint8_t>(entry.align);
     }
-    for (uint32_t i : ByName(ctx_.enums, stored)) {
-      db_.enums.try_emplace(db_.enums.end(), infos[i].name, std::move(infos[i]));
+    for (const NameKey& key : ByName(ctx_.enums, stored)) {
+      db_.enums.try_emplace(db_.enums.end(), key.name, std::move(infos[key.index]));
     }
     std::sort(values.begin(), values.end(), [](const Value& a, const Value& b) {
       return a.text != b.text ? a.text < b.text : a.sequence < b.sequence;
@@ -254,8 +255,8 @@ class FreshStore {
       f.align = static_cast<uint8_t>(sa.align);
       f.offset = 0;
     }
-    for (uint32_t i : ByName(ctx_.typedefs, stored)) {
-      db_.typedefs.try_emplace(db_.typedefs.end(), infos[i].name, std::move(infos[i]));
+    for (const NameKey& key : ByName(ctx_.typedefs, stored)) {
+      db_.typedefs.try_emplace(db_.typedefs.end(), key.name, std::move(infos[key.index]));
     }
   }
 
