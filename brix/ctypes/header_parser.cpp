@@ -233,30 +233,31 @@ class FreshStore {
   void StoreTypedefs() {
     typedef_winner_.assign(ctx_.typedefs.size(), -1);
     std::vector<uint32_t> stored;
-    std::vector<FieldInfo> infos(ctx_.typedefs.size());
+    std::vector<SizeAlign> layouts(ctx_.typedefs.size());
     for (size_t i = 0; i < ctx_.typedefs.size(); ++i) {
       const TypedefEntry& entry = ctx_.typedefs[i];
       // A typedef is checked through its own name, so a missing tag at the end of its chain is
       // reported as an illegal type of the typedef.
       if (!CheckReference(ctx_, typecode::kTypedef, entry.name, db_.errors)) continue;
-      const std::span<const uint32_t> dims = ctx_.DimsOf(entry.dims);
       // Laid out even when an earlier typedef of the name wins: the layout remembers records.
-      const SizeAlign sa = ctx_.Layout(entry.type, entry.type_name, dims);
+      const SizeAlign sa = ctx_.Layout(entry.type, entry.type_name, ctx_.DimsOf(entry.dims));
       int32_t& winner = typedef_winner_[entry.name->typedef_index];
       if (winner >= 0) continue;
       winner = static_cast<int32_t>(i);
       stored.push_back(static_cast<uint32_t>(i));
-      FieldInfo& f = infos[i];
-      f.type = entry.type;
-      f.type_name = ParseContext::IdentOf(entry.type_name);
-      f.name = ParseContext::IdentOf(entry.name);
-      f.dims.assign(dims.begin(), dims.end());
-      f.size = sa.size;
-      f.align = static_cast<uint8_t>(sa.align);
-      f.offset = 0;
+      layouts[i] = sa;
     }
     for (const NameKey& key : ByName(ctx_.typedefs, stored)) {
-      db_.typedefs.try_emplace(db_.typedefs.end(), key.name, std::move(infos[key.index]));
+      const TypedefEntry& entry = ctx_.typedefs[key.index];
+      FieldInfo& f = db_.typedefs.try_emplace(db_.typedefs.end(), key.name)->second;
+      f.type = entry.type;
+      f.type_name = ParseContext::IdentOf(entry.type_name);
+      f.name = key.name;
+      const std::span<const uint32_t> dims = ctx_.DimsOf(entry.dims);
+      f.dims.assign(dims.begin(), dims.end());
+      f.size = layouts[key.index].size;
+      f.align = static_cast<uint8_t>(layouts[key.index].align);
+      f.offset = 0;
     }
   }
 
