@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "header_parser.h"
@@ -53,7 +54,11 @@ int main(int argc, char** argv) {
     std::cerr << "usage: " << argv[0] << " [--scan-only | --replay] HEADER TARGET_CONFIG PC_CONFIG" << std::endl;
     return 2;
   }
-  brix::TypeDatabase target, pc;
+  // Kept until the process ends, as brix keeps its databases (see KeepUntilExit).
+  auto databases = std::make_unique<std::pair<brix::TypeDatabase, brix::TypeDatabase>>();
+  brix::TypeDatabase& target = databases->first;
+  brix::TypeDatabase& pc = databases->second;
+  brix::host::KeepUntilExit(std::move(databases));
   pc.platform = brix::kPcPlatform;
   brix::PlatformDescription td, pd;
   if (!ReadConfig(argv[2], td) || !ReadConfig(argv[3], pd)) return 1;

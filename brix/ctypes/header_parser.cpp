@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -88,26 +89,278 @@ bool CheckReference(const ParseContext& ctx, uint32_t type, Name* type_name, std
   if (kind != kTypedef || !type_name) return true;
   const TypedefEntry* entry = ctx.FindTypedef(type_name);
   if (!entry) return true;
-  const std::string illegal = "type " + Quoted(type_name) + " is defined as illegal type.";
+  auto illegal = [&] {
+    errors.push_back("type " + Quoted(type_name) + " is defined as illegal type.");
+    return false;
+  };
   for (size_t hops = 0; Kind(entry->type) == kTypedef; ++hops) {
     const TypedefEntry* next = entry->type_name ? ctx.FindTypedef(entry->type_name) : nullptr;
-    if (!next || hops > ctx.typedefs.size()) {
-      errors.push_back(illegal);
-      return false;
-    }
+    if (!next || hops > ctx.typedefs.size()) return illegal();
     entry = next;
   }
   const uint32_t last = Kind(entry->type);
-  if ((last == kEnum || last == kStruct || last == kUnion) && !(entry->type_name && tag_defined(last, entry->type_name))) {
-    errors.push_back(illegal);
-    return false;
-  }
+  if ((last == kEnum || last == kStruct || last == kUnion) && !(entry->type_name && tag_defined(last, entry->type_name)))
+    return illegal();
   return true;
+}
+
+// Storing into a database that holds no record yet (the normal case). The records are the same as
+// the general path's, found without a search by text:
+// - The stored record of a name is the first entry of that name in its working table that passes
+//   the reference check. It is kept per name under the name's first entry (Name::struct_index and
+//   its kin), so equal names meet without comparing texts.
+// - Each map is filled once, in the byte order of the names, with a hint at its end.
+// - Pointer counts follow the working tables' members and the stored entries instead of looking
+//   names up in the maps; they give what TypeDatabase::UpdatePointerCounts gives, record for record.
+class FreshStore {
+ public:
+  FreshStore(ParseContext& ctx, TypeDatabase& db) : ctx_(ctx), db_(db) {}
+
+  void Run() {
+    std::printf("Phase 1: %s\n", TimeOfDay().c_str());
+    // Every entry is checked, in table order, so the error lines come as the general path gives them.
+    for (int kind = 0; kind < 2; ++kind) {
+      const std::vector<RecordEntry>& table = kind ? ctx_.unions : ctx_.structs;
+      records_[kind].winner.assign(table.size(), -1);
+      for (size_t i = 0; i < table.size(); ++i) {
+        const RecordEntry& entry = table[i];
+        const Member& first = entry.members.front();
+        if (!CheckReference(ctx_, first.type, first.type_name, db_.errors)) continue;
+        int32_t& winner = records_[kind].winner[FirstIndex(entry.name, kind)];
+        if (winner < 0) {
+          winner = static_cast<int32_t>(i);
+          records_[kind].stored.push_back(static_cast<uint32_t>(i));
+        }
+      }
+      records_[kind].out.assign(table.size(), nullptr);
+      NameMap<StructInfo>& map = kind ? db_.unions : db_.structs;
+      for (const NameKey& key : ByName(table, records_[kind].stored)) {
+        records_[kind].sorted.push_back(key.index);
+        records_[kind].out[key.index] = &map.try_emplace(map.end(), key.name)->second;
+      }
+    }
+    // Laid out in table order, structures first: a union's size-change lines keep their order.
+    for (int kind = 0; kind < 2; ++kind) {
+      const std::vector<RecordEntry>& table = kind ? ctx_.unions : ctx_.structs;
+      for (uint32_t i : records_[kind].stored) ctx_.LayoutRecord(table[i], kind != 0, *records_[kind].out[i]);
+    }
+    StoreEnums();
+    std::printf("Phase 2: %s\n", TimeOfDay().c_str());
+    StoreTypedefs();
+    for (uint32_t i : records_[0].sorted) {
+      records_[0].out[i]->pointer_count = static_cast<uint8_t>(Pointers(0, i, 0));
+    }
+  }
+
+ private:
+  // The entries of one working table that became records.
+  struct Records {
+    std::vector<int32_t> winner;     // by a name's first entry: the stored entry, or -1
+    std::vector<uint32_t> stored;    // table order
+    std::vector<uint32_t> sorted;    // the same, in the byte order of their names
+    std::vector<StructInfo*> out;    // by entry: its record in the map
+    std::vector<uint64_t> count;     // by entry: its pointer count, once counted
+    std::vector<uint8_t> state;      // by entry: kNotBegun, kCounting or kCounted
+  };
+  enum : uint8_t { kNotBegun, kCounting, kCounted };
+
+  static int32_t FirstIndex(const Name* name, int kind) { return kind ? name->union_index : name->struct_index; }
+
+  struct NameKey {
+    std::string_view text;
+    Ident name;
+    uint32_t index;  // in the working table
+  };
+  // The names of the entries at `indices`, in the byte order of their texts (names are distinct).
+  template <class Entry>
+  static std::vector<NameKey> ByName(const std::vector<Entry>& table, const std::vector<uint32_t>& indices) {
+    std::vector<NameKey> keys;
+    keys.reserve(indices.size());
+    for (uint32_t i : indices) {
+      const Ident name = ParseContext::IdentOf(table[i].name);
+      keys.push_back({name.view(), name, i});
+    }
+    std::sort(keys.begin(), keys.end(), [](const NameKey& a, const NameKey& b) { return a.text < b.text; });
+    return keys;
+  }
+
+  // The first enum of a name wins; its enumerators enter enum_values unless an earlier one has the
+  // same name. In the enum named "msg_type" enumerators beginning with "MSG_TAG_" are left out.
+  void StoreEnums() {
+    std::vector<uint32_t> stored;
+    for (size_t i = 0; i < ctx_.enums.size(); ++i) {
+      if (ctx_.enums[i].name->enum_index == static_cast<int32_t>(i)) stored.push_back(static_cast<uint32_t>(i));
+    }
+    struct Value {
+      std::string_view text;
+      uint32_t sequence;
+      Ident name;
+      int32_t value;
+    };
+    std::vector<Value> values;
+    std::vector<EnumInfo> infos(ctx_.enums.size());
+    for (uint32_t i : stored) {
+      const EnumEntry& entry = ctx_.enums[i];
+      EnumInfo& info = infos[i];
+      info.name = ParseContext::IdentOf(entry.name);
+      const bool msg_type = info.name == "msg_type";
+      info.enumerators.reserve(entry.enumerators.size());
+      for (const Enumerator& e : entry.enumerators) {
+        const Ident name = ParseContext::IdentOf(e.name);
+        if (msg_type && name.view().starts_with("MSG_TAG_")) continue;
+        info.enumerators.emplace_back(name, e.value);
+        values.push_back({name.view(), static_cast<uint32_t>(values.size()), name, e.value});
+      }
+      info.base.type = static_cast<uint32_t>(entry.base_word) << 16;
+      info.base.size = entry.size;
+      info.base.align = static_cast<uint8_t>(entry.align);
+      info.size = static_cast<uint8_t>(entry.size);
+      info.align = static_cast<uint8_t>(entry.align);
+    }
+    for (const NameKey& key : ByName(ctx_.enums, stored)) {
+      db_.enums.try_emplace(db_.enums.end(), key.name, std::move(infos[key.index]));
+    }
+    std::sort(values.begin(), values.end(), [](const Value& a, const Value& b) {
+      return a.text != b.text ? a.text < b.text : a.sequence < b.sequence;
+    });
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (i == 0 || values[i].name != values[i - 1].name) {
+        db_.enum_values.try_emplace(db_.enum_values.end(), values[i].name, values[i].value);
+      }
+    }
+  }
+
+  void StoreTypedefs() {
+    typedef_winner_.assign(ctx_.typedefs.size(), -1);
+    std::vector<uint32_t> stored;
+    std::vector<SizeAlign> layouts(ctx_.typedefs.size());
+    for (size_t i = 0; i < ctx_.typedefs.size(); ++i) {
+      const TypedefEntry& entry = ctx_.typedefs[i];
+      // A typedef is checked through its own name, so a missing tag at the end of its chain is
+      // reported as an illegal type of the typedef.
+      if (!CheckReference(ctx_, typecode::kTypedef, entry.name, db_.errors)) continue;
+      // Laid out even when an earlier typedef of the name wins: the layout remembers records.
+      const SizeAlign sa = ctx_.Layout(entry.type, entry.type_name, ctx_.DimsOf(entry.dims));
+      int32_t& winner = typedef_winner_[entry.name->typedef_index];
+      if (winner >= 0) continue;
+      winner = static_cast<int32_t>(i);
+      stored.push_back(static_cast<uint32_t>(i));
+      layouts[i] = sa;
+    }
+    for (const NameKey& key : ByName(ctx_.typedefs, stored)) {
+      const TypedefEntry& entry = ctx_.typedefs[key.index];
+      FieldInfo& f = db_.typedefs.try_emplace(db_.typedefs.end(), key.name)->second;
+      f.type = entry.type;
+      f.type_name = ParseContext::IdentOf(entry.type_name);
+      f.name = key.name;
+      const std::span<const uint32_t> dims = ctx_.DimsOf(entry.dims);
+      f.dims.assign(dims.begin(), dims.end());
+      f.size = layouts[key.index].size;
+      f.align = static_cast<uint8_t>(layouts[key.index].align);
+      f.offset = 0;
+    }
+  }
+
+  // --- pointer counts, the rules of TypeDatabase::UpdatePointerCounts over the stored entries ---
+
+  // The stored structure (kind 0) or union (1) of a name: its entry, or -1.
+  int32_t RecordOf(const Name* name, int kind) const {
+    if (!name) return -1;
+    const int32_t first = FirstIndex(name, kind);
+    return first < 0 ? -1 : records_[kind].winner[first];
+  }
+  const TypedefEntry* TypedefOf(const Name* name) const {
+    if (!name || name->typedef_index < 0) return nullptr;
+    const int32_t winner = typedef_winner_[name->typedef_index];
+    return winner < 0 ? nullptr : &ctx_.typedefs[winner];
+  }
+
+  uint64_t Pointers(int kind, uint32_t i, int depth) {
+    if (depth > kMaxTypeDepth) return 0;
+    Records& r = records_[kind];
+    if (r.state.empty()) {
+      const size_t n = (kind ? ctx_.unions : ctx_.structs).size();
+      r.state.assign(n, kNotBegun);
+      r.count.assign(n, 0);
+    }
+    if (r.state[i] != kNotBegun) return r.state[i] == kCounted ? r.count[i] : 0;
+    r.state[i] = kCounting;
+    uint64_t total = 0;
+    for (const Member& m : (kind ? ctx_.unions : ctx_.structs)[i].members) {
+      // Wrapping arithmetic keeps the low byte, which is what gets stored, exact.
+      uint64_t count = MemberPointers(m, depth);
+      for (uint32_t dim : ctx_.DimsOf(m.dims)) count *= dim;
+      total = kind ? std::max(total, count) : total + count;
+    }
+    r.count[i] = total;
+    r.state[i] = kCounted;
+    return total;
+  }
+
+  uint64_t MemberPointers(const Member& m, int depth) {
+    using namespace typecode;
+    const uint32_t pointers = PointerDepth(m.type);
+    if (pointers == 1) return 1;
+    if (pointers != 0) return 0;
+    switch (Kind(m.type)) {
+      case kStruct:
+      case kUnion: {
+        const int kind = Kind(m.type) == kUnion ? 1 : 0;
+        const int32_t i = RecordOf(m.type_name, kind);
+        return i < 0 ? 0 : Pointers(kind, static_cast<uint32_t>(i), depth + 1);
+      }
+      case kTypedef: {
+        // A typedef that is a pointer at any link of its chain counts 1; else the record that the name
+        // resolves to (TypeDatabase::ResolveStruct, then ResolveUnion).
+        const TypedefEntry* td = TypedefOf(m.type_name);
+        for (int i = 0; td != nullptr && i < kMaxTypeDepth; ++i) {
+          if (IsPointer(td->type)) return 1;
+          if (Kind(td->type) != kTypedef) break;
+          td = TypedefOf(td->type_name);
+        }
+        for (int kind = 0; kind < 2; ++kind) {
+          const int32_t i = Resolve(m.type_name, kind);
+          if (i >= 0) return Pointers(kind, static_cast<uint32_t>(i), depth + 1);
+        }
+        return 0;
+      }
+      default: return 0;
+    }
+  }
+
+  // The stored record of the kind that a tag or typedef name leads to, or -1; a typedef that adds a
+  // pointer or a dimension on the way does not name the record itself.
+  int32_t Resolve(const Name* name, int kind) const {
+    using namespace typecode;
+    if (const int32_t i = RecordOf(name, kind); i >= 0) return i;
+    const uint32_t wanted = kind ? kUnion : kStruct;
+    const TypedefEntry* td = TypedefOf(name);
+    for (int depth = 0; td != nullptr && depth < kMaxTypeDepth; ++depth) {
+      if (IsPointer(td->type) || IsArray(td->type)) return -1;
+      if (Kind(td->type) == wanted) return RecordOf(td->type_name, kind);
+      if (Kind(td->type) != kTypedef) return -1;
+      td = TypedefOf(td->type_name);
+    }
+    return -1;
+  }
+
+  ParseContext& ctx_;
+  TypeDatabase& db_;
+  Records records_[2];
+  std::vector<int32_t> typedef_winner_;  // by a name's first typedef entry: the stored entry, or -1
+};
+
+bool HoldsNoRecord(const TypeDatabase& db) {
+  return db.structs.empty() && db.unions.empty() && db.enums.empty() && db.enum_values.empty() && db.typedefs.empty();
 }
 
 void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
   ctx.ReleaseParseState();
   ctx.ClearLayoutCache();
+  if (HoldsNoRecord(db)) {
+    FreshStore(ctx, db).Run();
+    return;
+  }
   std::printf("Phase 1: %s\n", TimeOfDay().c_str());
   for (int is_union = 0; is_union < 2; ++is_union) {
     for (const RecordEntry& entry : is_union ? ctx.unions : ctx.structs) {

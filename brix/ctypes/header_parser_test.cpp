@@ -13,6 +13,7 @@
 namespace brix {
 namespace {
 
+using testing::Parsed;
 using testing::ParseText;
 
 TEST(HeaderParser, ProgressLinesInOrder) {
@@ -181,6 +182,68 @@ TEST(HeaderParser, EachParseStartsFresh) {
   EXPECT_EQ(db.errors.at(0), ", line 1: brix error: column 2: type T is not defined");
 }
 
+
+// Headers whose records a database that already holds something stores one by one; a fresh database
+// takes a quicker way. Both must end with the same records, pointer counts, lines and messages.
+std::string NestedChain(int levels) {
+  // A000 holds A001 ... holds the pointer in the last: counted from A000, the nesting runs past the
+  // depth limit, and the counts remembered on the way depend on the order of the names.
+  std::string text;
+  auto name = [](int i) { return "A" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i); };
+  text += "struct " + name(levels) + " { int *p; };\n";
+  for (int i = levels - 1; i >= 0; --i) text += "struct " + name(i) + " { struct " + name(i + 1) + " in; int *q; };\n";
+  return text;
+}
+
+TEST(HeaderParser, FreshDatabaseGetsWhatAFilledOneGets) {
+  const std::string headers[] = {
+      // records holding each other by value, through tags and typedefs
+      "struct A { struct B b; int *p; }; struct B { struct A a; int *q; };\n"
+      "typedef struct C TC; struct C { TC self; char *r[2]; };\n",
+      // typedef chains with a pointer on the way, a typedef name that is also a tag, a union's maximum
+      "struct S { int *p; char *q[3]; }; typedef struct S TS; typedef TS TT; typedef TT *PT; typedef PT QT;\n"
+      "struct S2 { int *a; int *b; }; typedef int S2;\n"
+      "union U { struct S s; QT q; char c[3]; short h; };\n"
+      "struct O { TT t[2]; QT q; PT r[4]; S2 odd; union U u; TS ts; };\n",
+      // counts that wrap, and a union choosing among wrapped counts
+      "struct W { char *p[1000000][1000000][1000000][1000000]; };\n"
+      "struct V { struct W w[3]; int *x; };\n"
+      "union UW { struct W w; struct V v; char *c[7]; };\n"
+      "struct X { union UW u[5]; };\n",
+      // names met twice (an anonymous record takes a generated name that a tag already has): the
+      // first record of a name fails the reference check and the second wins, or the first wins
+      "struct struct_gename_0 { struct Missing m; }; struct { int *a; int *b; } s0;\n"
+      "struct struct_gename_1 { int *c; }; struct { long l; int *d[2]; } s1;\n"
+      "union union_gename_0 { enum Gone g; }; union { char c[5]; int *p[3]; short s; } u0;\n"
+      "union union_gename_1 { char c[3]; }; union { long l; } u1;\n"
+      "typedef struct Nowhere T; typedef int *T; typedef char T;\n"
+      "struct F { struct struct_gename_0 a; struct struct_gename_1 b[3]; union union_gename_0 u; T t; };\n",
+      // enumerators: left out of msg_type, the first of a name wins, the first enum of a name wins
+      "enum msg_type { MSG_TAG_A, MSG_ID_B = 5, MSG_TAG_C }; enum E { MSG_TAG_A = 7, X };\n"
+      "enum enum_gename_0 { Y = 2 }; enum F { X = 9, Z }; enum { W = -3, Y = 4, V };\n"
+      "union R { char c[5]; int i; }; union Q { char c[3]; short s; long l; };\n",
+      NestedChain(300),
+  };
+  for (const std::string& text : headers) {
+    auto fresh = ParseText(text);
+    Parsed filled;
+    filled.db.SetDescription(testing::Target32());
+    filled.db.enum_values.emplace("zz_seed", 1);  // holds something, so the records are stored one by one
+    std::FILE* f = testing::OpenText(text);
+    ::testing::internal::CaptureStdout();
+    filled.count = filled.db.ParseHeader(f);
+    std::fflush(stdout);
+    filled.out = ::testing::internal::GetCapturedStdout();
+    std::fclose(f);
+    filled.db.enum_values.erase("zz_seed");
+
+    EXPECT_FALSE(fresh.db.structs.empty() && fresh.db.enums.empty()) << text;
+    EXPECT_TRUE(fresh.db == filled.db) << text;
+    EXPECT_EQ(fresh.db.errors, filled.db.errors) << text;
+    const std::regex time("\\d\\d:\\d\\d:\\d\\d");
+    EXPECT_EQ(std::regex_replace(fresh.out, time, "T"), std::regex_replace(filled.out, time, "T")) << text;
+  }
+}
 
 // Storing the records frees the name table; a later lookup must still find every kept name once.
 TEST(HeaderParser, NamesStayUniqueAfterTheParseStateIsReleased) {

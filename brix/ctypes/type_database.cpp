@@ -13,9 +13,7 @@ namespace {
 
 using namespace typecode;
 
-// Typedef chains and nested records deeper than this are treated as unresolvable; a well-formed header
-// never comes near it, a hostile one must not exhaust the stack.
-constexpr int kMaxDepth = 256;
+constexpr int kMaxDepth = kMaxTypeDepth;
 
 uint64_t Saturate(uint64_t v) { return std::min<uint64_t>(v, std::numeric_limits<uint32_t>::max()); }
 

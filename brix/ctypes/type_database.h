@@ -232,6 +232,10 @@ template <class V>
 using NameMap = std::map<Ident, V, std::less<>>;
 class PreparedHeader;
 
+// Typedef chains and nested records deeper than this are treated as unresolvable by the lookups and
+// pointer counts; a well-formed header never comes near it, a hostile one must not exhaust the stack.
+inline constexpr int kMaxTypeDepth = 256;
+
 inline constexpr uint32_t kTargetPlatform = 0;
 inline constexpr uint32_t kPcPlatform = 1;
 

@@ -1,6 +1,9 @@
 // Process-wide heap settings for a run over a large input.
 #pragma once
 
+#include <memory>
+#include <utility>
+
 namespace brix::host {
 
 // Sets up this process's heap for the records of a header of tens of megabytes: large blocks stay in
@@ -9,5 +12,16 @@ namespace brix::host {
 // Call once, early in main; it changes no result. Does nothing under an allocator of its own (the
 // sanitizers') beyond the malloc settings.
 void PrepareHeapForLargeInputs();
+
+// Keeps `object` until the process ends instead of destroying it now: the records of a large header
+// are hundreds of thousands of small blocks, and freeing them one by one just before the process
+// ends only costs time. Use it for an object whose destructor only frees memory. The object stays
+// reachable from a static (so a leak checker does not count it); keeping another object of the same
+// type destroys the one kept before, so a process that runs a job many times (a test) keeps one.
+template <class T>
+void KeepUntilExit(std::unique_ptr<T> object) {
+  static auto* const kept = new std::unique_ptr<T>();  // never destroyed
+  *kept = std::move(object);
+}
 
 }  // namespace brix::host

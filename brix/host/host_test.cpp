@@ -1,4 +1,5 @@
-// Host services: wildcard matching, listings that tell no match from failure, child processes.
+// Host services: wildcard matching, listings that tell no match from failure, child processes, objects
+// kept until the process ends.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <fstream>
 
 #include "fake_host.h"
+#include "heap.h"
 #include "host.h"
 
 namespace brix::host {
@@ -116,6 +118,23 @@ TEST(FakeHostTest, ListsItsTreeAndRecords) {
   EXPECT_FALSE(h.Run({"tool", "x y"}, status));
   EXPECT_TRUE(h.Run({"tool"}, status));
   EXPECT_EQ(fake.commands.front(), (std::vector<std::string>{"tool", "x y"}));
+}
+
+// An object kept until the process ends lives on; keeping the next one of its type ends the one before.
+TEST(KeepUntilExitTest, KeepsOneObjectPerTypeAlive) {
+  struct Tracked {
+    explicit Tracked(int& ended) : ended(ended) {}
+    ~Tracked() { ++ended; }
+    int& ended;
+  };
+  int first_ended = 0, second_ended = 0;
+  KeepUntilExit(std::make_unique<Tracked>(first_ended));
+  EXPECT_EQ(first_ended, 0);
+  KeepUntilExit(std::make_unique<Tracked>(second_ended));
+  EXPECT_EQ(first_ended, 1);
+  EXPECT_EQ(second_ended, 0);
+  KeepUntilExit(std::unique_ptr<Tracked>());  // nothing refers to the locals at exit
+  EXPECT_EQ(second_ended, 1);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "check_file.h"
 #include "database_file.h"
 #include "header_parser.h"
+#include "heap.h"
 #include "host.h"
 #include "nvram_parser.h"
 #include "platform_config.h"
@@ -358,8 +359,11 @@ int TargetInfoJob(int argc, char** argv) {
     }
   }
 
-  // 4-7. The database and both platform descriptions.
-  auto db = std::make_unique<Database>();
+  // 4-7. The database and both platform descriptions. The database is kept until the process ends:
+  // freeing the records of two header parses block by block would only delay the exit.
+  auto owned = std::make_unique<Database>();
+  Database* const db = owned.get();
+  host::KeepUntilExit(std::move(owned));
   PlatformDescription target_values, pc_values;
   if (!ReadConfig(target_cfg.get(), db->target_types, kTargetPlatform, target_values, "target")) return -2;
   if (!ReadConfig(pc_cfg.get(), db->pc_types, kPcPlatform, pc_values, "PC")) return -2;
