@@ -124,7 +124,7 @@ class FreshStore {
       records_[kind].winner.assign(table.size(), -1);
       for (size_t i = 0; i < table.size(); ++i) {
         const RecordEntry& entry = table[i];
-        const Member& first = entry.members.front();
+        const Member& first = ctx_.MembersOf(entry).front();
         if (!CheckReference(ctx_, first.type, first.type_name, db_.errors)) continue;
         int32_t& winner = records_[kind].winner[FirstIndex(entry.name, kind)];
         if (winner < 0) {
@@ -286,7 +286,7 @@ class FreshStore {
     if (r.state[i] != kNotBegun) return r.state[i] == kCounted ? r.count[i] : 0;
     r.state[i] = kCounting;
     uint64_t total = 0;
-    for (const Member& m : (kind ? ctx_.unions : ctx_.structs)[i].members) {
+    for (const Member& m : ctx_.MembersOf((kind ? ctx_.unions : ctx_.structs)[i])) {
       // Wrapping arithmetic keeps the low byte, which is what gets stored, exact.
       uint64_t count = MemberPointers(m, depth);
       for (uint32_t dim : ctx_.DimsOf(m.dims)) count *= dim;
