@@ -109,7 +109,8 @@ bool CheckReference(const ParseContext& ctx, uint32_t type, Name* type_name, std
 // - The stored record of a name is the first entry of that name in its working table that passes
 //   the reference check. It is kept per name under the name's first entry (Name::struct_index and
 //   its kin), so equal names meet without comparing texts.
-// - Each map is filled once, in the byte order of the names, with a hint at its end.
+// - Each map is filled once, in the byte order of the names, with a hint at its end. The orders are
+//   kept in the context: a parse that takes the same tables (ParseContext::AdoptTwin) reuses them.
 // - Pointer counts follow the working tables' members and the stored entries instead of looking
 //   names up in the maps; they give what TypeDatabase::UpdatePointerCounts gives, record for record.
 class FreshStore {
@@ -117,6 +118,7 @@ class FreshStore {
   FreshStore(ParseContext& ctx, TypeDatabase& db) : ctx_(ctx), db_(db) {}
 
   void Run() {
+    orders_known_ = ctx_.store_orders.valid;
     std::printf("Phase 1: %s\n", TimeOfDay().c_str());
     // Every entry is checked, in table order, so the error lines come as the general path gives them.
     for (int kind = 0; kind < 2; ++kind) {
@@ -134,9 +136,9 @@ class FreshStore {
       }
       records_[kind].out.assign(table.size(), nullptr);
       NameMap<StructInfo>& map = kind ? db_.unions : db_.structs;
-      for (const NameKey& key : ByName(table, records_[kind].stored)) {
-        records_[kind].sorted.push_back(key.index);
-        records_[kind].out[key.index] = &map.try_emplace(map.end(), key.name)->second;
+      records_[kind].sorted = ByName(table, records_[kind].stored, kind ? ctx_.store_orders.unions : ctx_.store_orders.structs);
+      for (uint32_t i : records_[kind].sorted) {
+        records_[kind].out[i] = &map.try_emplace(map.end(), ParseContext::IdentOf(table[i].name))->second;
       }
     }
     // Laid out in table order, structures first: a union's size-change lines keep their order.
@@ -150,6 +152,7 @@ class FreshStore {
     for (uint32_t i : records_[0].sorted) {
       records_[0].out[i]->pointer_count = static_cast<uint8_t>(Pointers(0, i, 0));
     }
+    ctx_.store_orders.valid = true;
   }
 
  private:
@@ -168,20 +171,22 @@ class FreshStore {
 
   struct NameKey {
     std::string_view text;
-    Ident name;
     uint32_t index;  // in the working table
   };
-  // The names of the entries at `indices`, in the byte order of their texts (names are distinct).
+  // The entries at `indices` in the byte order of their names (names are distinct): the order the
+  // last store of these tables found (`known`) when there was one, else sorted now and kept there.
   template <class Entry>
-  static std::vector<NameKey> ByName(const std::vector<Entry>& table, const std::vector<uint32_t>& indices) {
+  std::vector<uint32_t> ByName(const std::vector<Entry>& table, const std::vector<uint32_t>& indices,
+                               std::vector<uint32_t>& known) const {
+    if (orders_known_ && known.size() == indices.size()) return known;
     std::vector<NameKey> keys;
     keys.reserve(indices.size());
-    for (uint32_t i : indices) {
-      const Ident name = ParseContext::IdentOf(table[i].name);
-      keys.push_back({name.view(), name, i});
-    }
+    for (uint32_t i : indices) keys.push_back({ParseContext::IdentOf(table[i].name).view(), i});
     std::sort(keys.begin(), keys.end(), [](const NameKey& a, const NameKey& b) { return a.text < b.text; });
-    return keys;
+    known.clear();
+    known.reserve(keys.size());
+    for (const NameKey& key : keys) known.push_back(key.index);
+    return known;
   }
 
   // The first enum of a name wins; its enumerators enter enum_values unless an earlier one has the
@@ -217,12 +222,24 @@ class FreshStore {
       info.size = static_cast<uint8_t>(entry.size);
       info.align = static_cast<uint8_t>(entry.align);
     }
-    for (const NameKey& key : ByName(ctx_.enums, stored)) {
-      db_.enums.try_emplace(db_.enums.end(), key.name, std::move(infos[key.index]));
+    for (uint32_t i : ByName(ctx_.enums, stored, ctx_.store_orders.enums)) {
+      db_.enums.try_emplace(db_.enums.end(), ParseContext::IdentOf(ctx_.enums[i].name), std::move(infos[i]));
     }
-    std::sort(values.begin(), values.end(), [](const Value& a, const Value& b) {
-      return a.text != b.text ? a.text < b.text : a.sequence < b.sequence;
-    });
+    // The values in name order, the earlier of equal names first; the first of each name is stored.
+    std::vector<uint32_t>& order = ctx_.store_orders.enum_values;
+    if (!orders_known_ || order.size() != values.size()) {
+      std::sort(values.begin(), values.end(), [](const Value& a, const Value& b) {
+        return a.text != b.text ? a.text < b.text : a.sequence < b.sequence;
+      });
+      order.clear();
+      order.reserve(values.size());
+      for (const Value& v : values) order.push_back(v.sequence);
+    } else {
+      std::vector<Value> sorted;
+      sorted.reserve(order.size());
+      for (uint32_t k : order) sorted.push_back(values[k]);
+      values.swap(sorted);
+    }
     for (size_t i = 0; i < values.size(); ++i) {
       if (i == 0 || values[i].name != values[i - 1].name) {
         db_.enum_values.try_emplace(db_.enum_values.end(), values[i].name, values[i].value);
@@ -247,16 +264,17 @@ class FreshStore {
       stored.push_back(static_cast<uint32_t>(i));
       layouts[i] = sa;
     }
-    for (const NameKey& key : ByName(ctx_.typedefs, stored)) {
-      const TypedefEntry& entry = ctx_.typedefs[key.index];
-      FieldInfo& f = db_.typedefs.try_emplace(db_.typedefs.end(), key.name)->second;
+    for (uint32_t i : ByName(ctx_.typedefs, stored, ctx_.store_orders.typedefs)) {
+      const TypedefEntry& entry = ctx_.typedefs[i];
+      const Ident name = ParseContext::IdentOf(entry.name);
+      FieldInfo& f = db_.typedefs.try_emplace(db_.typedefs.end(), name)->second;
       f.type = entry.type;
       f.type_name = ParseContext::IdentOf(entry.type_name);
-      f.name = key.name;
+      f.name = name;
       const std::span<const uint32_t> dims = ctx_.DimsOf(entry.dims);
       f.dims.assign(dims.begin(), dims.end());
-      f.size = layouts[key.index].size;
-      f.align = static_cast<uint8_t>(layouts[key.index].align);
+      f.size = layouts[i].size;
+      f.align = static_cast<uint8_t>(layouts[i].align);
       f.offset = 0;
     }
   }
@@ -345,6 +363,7 @@ class FreshStore {
   }
 
   ParseContext& ctx_;
+  bool orders_known_ = false;  // the context holds the name orders of an earlier store of its tables
   TypeDatabase& db_;
   Records records_[2];
   std::vector<int32_t> typedef_winner_;  // by a name's first typedef entry: the stored entry, or -1

@@ -77,6 +77,7 @@ void ParseContext::ResetParseState(const PlatformDescription& description, std::
   struct_counter = union_counter = enum_counter = 0;
   running_value = -1;
   twin_watched_ = twin_agrees_ = in_twin_ = false;
+  store_orders = StoreOrders{};
   twin_struct_memo_.clear();
   twin_union_memo_.clear();
   dim_pool_.clear();

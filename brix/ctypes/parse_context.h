@@ -151,6 +151,15 @@ class ParseContext {
   // kept when the grammar's state is released.
   bool keep_names = false;
 
+  // The byte order of the names that a store of these working tables put into each map (as indices
+  // of the stored entries, and of the enumerators in storing order), kept for the next store of the
+  // same tables (see AdoptTwin). Cleared by every reset.
+  struct StoreOrders {
+    bool valid = false;
+    std::vector<uint32_t> structs, unions, enums, typedefs, enum_values;
+  };
+  StoreOrders store_orders;
+
   // --- the same text for a second platform ---
   // The grammar computes only two things from the platform description: the values of sizeof and
   // the base type of each enum. While a twin description is watched, each is also computed for it,
