@@ -25,14 +25,24 @@ cat > "$out/pc.cfg" <<'CFG'
 LONG_SIZE 4; POINTER_SIZE 4; LLONG_ALIGN 8; DOUBLE_ALIGN 8; STRUCT_ALIGN 8; ENUM_DEFAULT_USE TRUE;
 CFG
 
-# One measured run: prints "wall_seconds cpu_seconds peak_kb". MB/s and the ratios use the CPU time
-# (user + system), which stays meaningful on a machine shared with other work.
+# Each program runs BENCH_REPEAT times in a row (default 3) and the figures are those of its run with
+# the least CPU time (user + system), which stays meaningful on a machine shared with other work. In a
+# virtual machine the first touch of memory that another process just gave back can cost more than the
+# work itself; the runs in a row let every program meet memory as warm as it leaves it. MB/s and the
+# ratios use that CPU time.
+repeat="${BENCH_REPEAT:-3}"
+
+# One measured run: appends "wall_seconds cpu_seconds peak_kb" to the file $1.
 measure() {
-  local log="$out/time.log"
+  local into="$1" log="$out/time.log"
+  shift
   /usr/bin/time -f "%e %U %S %M" -o "$log" "$@" > "$out/last.out" 2> "$out/last.err" || {
     echo "FAILED: $*" >&2; head -5 "$out/last.err" >&2; return 1; }
-  awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$log"
+  awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$log" >> "$into"
 }
+
+# The best of the runs recorded in file $1.
+best() { sort -k2,2n "$1" | head -1; }
 
 printf "%-8s %-24s %8s %8s %8s %10s %10s\n" size run wall_s cpu_s MB/s peak_MB bytes/byte
 for mb in 10 50; do
@@ -43,11 +53,15 @@ for mb in 10 50; do
   sed '/^BEGIN_NVRAM_DATA/,/^END_NVRAM_DATA/s/.*//' "$h" > "$c"
   bytes=$(stat -c %s "$h")
   declare -A wall secs mem
-  read -r wall[brix] secs[brix] mem[brix] < <(measure "$bench" "$h" "$out/target.cfg" "$out/pc.cfg")
-  read -r wall[replay] secs[replay] mem[replay] < <(measure "$bench" --replay "$h" "$out/target.cfg" "$out/pc.cfg")
-  read -r wall[scan] secs[scan] mem[scan] < <(measure "$bench" --scan-only "$h" "$out/target.cfg" "$out/pc.cfg")
-  read -r wall[gcc] secs[gcc] mem[gcc] < <(measure gcc -fsyntax-only -w -x cpp-output "$c")
-  read -r wall[clang] secs[clang] mem[clang] < <(measure clang -fsyntax-only -w -x cpp-output "$c")
+  rm -f "$out"/runs.*
+  for ((i = 0; i < repeat; i++)); do measure "$out/runs.brix" "$bench" "$h" "$out/target.cfg" "$out/pc.cfg"; done
+  for ((i = 0; i < repeat; i++)); do measure "$out/runs.replay" "$bench" --replay "$h" "$out/target.cfg" "$out/pc.cfg"; done
+  for ((i = 0; i < repeat; i++)); do measure "$out/runs.scan" "$bench" --scan-only "$h" "$out/target.cfg" "$out/pc.cfg"; done
+  for ((i = 0; i < repeat; i++)); do measure "$out/runs.gcc" gcc -fsyntax-only -w -x cpp-output "$c"; done
+  for ((i = 0; i < repeat; i++)); do measure "$out/runs.clang" clang -fsyntax-only -w -x cpp-output "$c"; done
+  for run in brix replay scan gcc clang; do
+    read -r wall[$run] secs[$run] mem[$run] < <(best "$out/runs.$run")
+  done
   for run in brix replay scan gcc clang; do
     label="$run"
     [ "$run" = brix ] && label="brix (two parses)"
