@@ -55,12 +55,7 @@ void ParseContext::ResetKeepingNames(const PlatformDescription& description, std
     n.struct_cached = n.union_cached = false;
     n.in_progress = 0;
   }
-  if (!name_slots_) {
-    size_t slots = kInitialNameSlots;
-    while (slots * 3 < (name_pool_.size() + 1) * 4) slots *= 2;
-    NewNameTable(slots);
-    for (Name& n : name_pool_) InsertSlot(NameSlot{n.hash, &n});
-  }
+  if (!name_slots_) RebuildNameTable();
 }
 
 void ParseContext::ResetParseState(const PlatformDescription& description, std::vector<std::string>* errors) {
@@ -192,6 +187,13 @@ void ParseContext::NewNameTable(size_t slots) {
   name_mask_ = slots - 1;
 }
 
+void ParseContext::RebuildNameTable() {
+  size_t slots = kInitialNameSlots;
+  while (slots * 3 < (name_pool_.size() + 1) * 4) slots *= 2;
+  NewNameTable(slots);
+  for (Name& n : name_pool_) InsertSlot(NameSlot{n.hash, &n});
+}
+
 void ParseContext::InsertSlot(NameSlot slot) {
   size_t j = slot.hash & name_mask_;
   while (name_slots_[j].name) j = (j + 1) & name_mask_;
@@ -208,13 +210,7 @@ void ParseContext::ExpectText(size_t bytes) {
 }
 
 Name* ParseContext::Intern(std::string_view text) {
-  if (!name_slots_) {
-    // Released after the grammar finished: rebuild from the names kept.
-    size_t slots = kInitialNameSlots;
-    while (slots * 3 < (name_pool_.size() + 1) * 4) slots *= 2;
-    NewNameTable(slots);
-    for (Name& n : name_pool_) InsertSlot(NameSlot{n.hash, &n});
-  }
+  if (!name_slots_) RebuildNameTable();  // released after the grammar finished
   const uint64_t hash = HashText(text);
   size_t i = hash & name_mask_;
   // The slots keep the hash beside the name, so a probe touches a name only when the hashes agree.

@@ -304,6 +304,7 @@ class ParseContext {
   };
   void NewNameTable(size_t slots);  // empty, `slots` a power of two
   void InsertSlot(NameSlot slot);
+  void RebuildNameTable();  // from the names kept, after the table was released
   std::unique_ptr<NameSlot[], FreeSlots> name_slots_;
   size_t name_mask_ = 0;  // the number of slots less one
   size_t name_count_ = 0;
