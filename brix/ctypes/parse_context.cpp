@@ -73,8 +73,7 @@ void ParseContext::ResetParseState(const PlatformDescription& description, std::
   running_value = -1;
   twin_watched_ = twin_agrees_ = in_twin_ = false;
   store_orders = StoreOrders{};
-  twin_struct_memo_.clear();
-  twin_union_memo_.clear();
+  DropTwinLayouts();
   dim_pool_.clear();
   member_store_.clear();
   binding_pool_.clear();
@@ -488,8 +487,7 @@ uint32_t ParseContext::SizeOfTypeName(uint32_t type, Name* type_name, std::span<
     if (twin_size != size) {
       // The parses part here; nothing more of the twin is needed.
       twin_agrees_ = false;
-      std::unordered_map<const Name*, SizeAlign>().swap(twin_struct_memo_);
-      std::unordered_map<const Name*, SizeAlign>().swap(twin_union_memo_);
+      DropTwinLayouts();
     }
   }
   return size;
@@ -510,6 +508,11 @@ void ParseContext::ChooseEnumBase(EnumEntry& e) {
   }
 }
 
+void ParseContext::DropTwinLayouts() {
+  std::unordered_map<const Name*, SizeAlign>().swap(twin_struct_memo_);
+  std::unordered_map<const Name*, SizeAlign>().swap(twin_union_memo_);
+}
+
 void ParseContext::WatchTwin(const PlatformDescription& twin) {
   twin_description_ = twin;
   twin_watched_ = twin_agrees_ = true;
@@ -525,8 +528,7 @@ void ParseContext::AdoptTwin(std::vector<std::string>* errors) {
     e.align = e.twin_align;
   }
   twin_watched_ = twin_agrees_ = false;
-  std::unordered_map<const Name*, SizeAlign>().swap(twin_struct_memo_);
-  std::unordered_map<const Name*, SizeAlign>().swap(twin_union_memo_);
+  DropTwinLayouts();
   ClearLayoutCache();
 }
 

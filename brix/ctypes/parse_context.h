@@ -281,6 +281,7 @@ class ParseContext {
   void ResetParseState(const PlatformDescription& description, std::vector<std::string>* errors);
   bool Cached(const Name* name, bool is_union, SizeAlign& r) const;
   void Remember(Name* name, bool is_union, SizeAlign r);
+  void DropTwinLayouts();
   RecordEntry StoreMembers(Name* name, const std::vector<Member>& members);
 
   PlatformDescription description_{};
