@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -37,6 +38,14 @@ PlatformDescription Wide64() {
   d.max_align = 8;
   d.enum_mode = 0;
   return d;
+}
+
+// `text` read for `parses` parses.
+std::unique_ptr<PreparedHeader> Prepare(const std::string& text, int parses) {
+  std::FILE* f = OpenText(text);
+  auto header = std::make_unique<PreparedHeader>(f, parses);
+  std::fclose(f);
+  return header;
 }
 
 // The printed lines without the times of day, which two runs need not share.
@@ -86,9 +95,8 @@ TEST(PreparedHeader, ReplayEqualsIndependentParseOnEachPlatform) {
     SCOPED_TRACE(text);
     // The cases are only worth their name if the two platforms disagree.
     ASSERT_FALSE(ParseText(text, Target32()).db == ParseText(text, Wide64()).db);
-    std::FILE* f = OpenText(text);
-    PreparedHeader header(f, 3);
-    std::fclose(f);
+    const auto prepared = Prepare(text, 3);
+    PreparedHeader& header = *prepared;
     for (const PlatformDescription& d : {Target32(), Wide64(), Target32()}) ExpectSameAsIndependent(text, ParsePrepared(header, d), d);
     EXPECT_EQ(header.scans(), 1);
     EXPECT_EQ(header.replays(), 2);
@@ -129,9 +137,8 @@ TEST(PreparedHeader, NextParseTakesTheTablesWhenEverySizeofAgrees) {
   for (const std::string text : kSameSizeofs) {
     SCOPED_TRACE(text);
     ASSERT_FALSE(ParseText(text, Target32()).db == ParseText(text, OtherLayouts()).db);
-    std::FILE* f = OpenText(text);
-    PreparedHeader header(f, 2);
-    std::fclose(f);
+    const auto prepared = Prepare(text, 2);
+    PreparedHeader& header = *prepared;
     header.PlanDescriptions({Target32(), OtherLayouts()});
     ExpectSameAsIndependent(text, ParsePrepared(header, Target32()), Target32());
     EXPECT_EQ(header.tape().token_count(), 0u);  // no replay will need them
@@ -160,9 +167,8 @@ TEST(PreparedHeader, ASizeofThatDiffersOrAnUnplannedParseRunsTheGrammarAgain) {
   cases.push_back({agreeing, Target32(), Wide64(), OtherLayouts(), 0});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::FILE* f = OpenText(c.text);
-    PreparedHeader header(f, 2);
-    std::fclose(f);
+    const auto prepared = Prepare(c.text, 2);
+    PreparedHeader& header = *prepared;
     header.PlanDescriptions({c.first, c.planned_second});
     ExpectSameAsIndependent(c.text, ParsePrepared(header, c.first), c.first);
     ExpectSameAsIndependent(c.text, ParsePrepared(header, c.second), c.second);
@@ -187,9 +193,8 @@ TEST(PreparedHeader, HeadersWithErrorsGiveTheSameLinesBothWays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const std::string text = c.text;  // the stream reads it in place
-    std::FILE* f = OpenText(text);
-    PreparedHeader header(f, 2);
-    std::fclose(f);
+    const auto prepared = Prepare(text, 2);
+    PreparedHeader& header = *prepared;
     const Parsed first = ParsePrepared(header, Target32());
     ASSERT_NE(first.count, 0);
     ExpectSameAsIndependent(c.text, first, Target32());
@@ -218,9 +223,8 @@ TEST(PreparedHeader, ReplayThatReportsIsDroppedForAScan) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::FILE* f = OpenText(text);
-    PreparedHeader header(f, 2);
-    std::fclose(f);
+    const auto prepared = Prepare(text, 2);
+    PreparedHeader& header = *prepared;
     ExpectSameAsIndependent(text, ParsePrepared(header, Target32()), Target32());
     c.spoil(header);
     const Parsed second = ParsePrepared(header, Wide64());
@@ -233,9 +237,8 @@ TEST(PreparedHeader, ReplayThatReportsIsDroppedForAScan) {
 
 TEST(PreparedHeader, RunKeepsTheLinesAlreadyInTheCallersList) {
   const std::string text = "enum E { A = sizeof(long) };\nint a[A];\n";
-  std::FILE* f = OpenText(text);
-  PreparedHeader header(f, 2);
-  std::fclose(f);
+  const auto prepared = Prepare(text, 2);
+  PreparedHeader& header = *prepared;
   std::vector<std::string> lines{"earlier"};
   for (const PlatformDescription& d : {Target32(), Wide64()}) {
     ParseContext ctx;
@@ -255,9 +258,8 @@ TEST(PreparedHeader, KeepsTokensCompactlyAndFreesThemAfterTheLastParse) {
             "0 + sizeof(int)];\n  struct tag_" + n + " *next;\n} rec_" + n + "_t;\nextern int get_" + n + "(rec_" + n +
             "_t *r, unsigned int flags);\n";
   }
-  std::FILE* f = OpenText(text);
-  PreparedHeader header(f, 2);
-  std::fclose(f);
+  const auto prepared = Prepare(text, 2);
+  PreparedHeader& header = *prepared;
   ExpectSameAsIndependent(text, ParsePrepared(header, Target32()), Target32());
   EXPECT_GT(header.tape().token_count(), text.size() / 8);
   EXPECT_LT(header.tape().MemoryBytes(), text.size());
