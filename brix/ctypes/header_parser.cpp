@@ -176,8 +176,8 @@ class FreshStore {
   // The entries at `indices` in the byte order of their names (names are distinct): the order the
   // last store of these tables found (`known`) when there was one, else sorted now and kept there.
   template <class Entry>
-  std::vector<uint32_t> ByName(const std::vector<Entry>& table, const std::vector<uint32_t>& indices,
-                               std::vector<uint32_t>& known) const {
+  const std::vector<uint32_t>& ByName(const std::vector<Entry>& table, const std::vector<uint32_t>& indices,
+                                      std::vector<uint32_t>& known) const {
     if (orders_known_ && known.size() == indices.size()) return known;
     std::vector<NameKey> keys;
     keys.reserve(indices.size());
@@ -363,8 +363,8 @@ class FreshStore {
   }
 
   ParseContext& ctx_;
-  bool orders_known_ = false;  // the context holds the name orders of an earlier store of its tables
   TypeDatabase& db_;
+  bool orders_known_ = false;  // the context holds the name orders of an earlier store of its tables
   Records records_[2];
   std::vector<int32_t> typedef_winner_;  // by a name's first typedef entry: the stored entry, or -1
 };
