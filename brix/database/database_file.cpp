@@ -44,6 +44,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <exception>
@@ -768,11 +769,34 @@ std::istream& ReadDatabase(std::istream& in, Database& db) {
   return in;
 }
 
+DatabaseFileWriter::DatabaseFileWriter(std::string path)
+    : path_(std::move(path)),
+      temporary_(path_ + ".tmp"),
+      out_(temporary_, std::ios::binary | std::ios::trunc) {}
+
+DatabaseFileWriter::~DatabaseFileWriter() {
+  if (committed_) return;
+  if (out_.is_open()) out_.close();
+  std::error_code ignored;
+  std::filesystem::remove(temporary_, ignored);
+}
+
+bool DatabaseFileWriter::is_open() const { return out_.is_open(); }
+
+bool DatabaseFileWriter::Commit(const Database& db) {
+  if (committed_ || !out_.is_open()) return false;
+  WriteDatabase(out_, db);
+  out_.close();
+  if (out_.fail()) return false;
+  std::error_code error;
+  std::filesystem::rename(temporary_, path_, error);
+  committed_ = !error;
+  return committed_;
+}
+
 bool WriteDatabaseFile(const std::string& path, const Database& db) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  WriteDatabase(out, db);
-  out.close();
-  return static_cast<bool>(out);
+  DatabaseFileWriter writer(path);
+  return writer.Commit(db);
 }
 
 bool ReadDatabaseFile(const std::string& path, Database& db) {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
+#include <fstream>
 #include <string>
 
 #include "database.h"
@@ -24,7 +24,31 @@ std::ostream& WriteDatabase(std::ostream& out, const Database& db, uint32_t vers
 // into the failed state and `db` keeps what was read so far.
 std::istream& ReadDatabase(std::istream& in, Database& db);
 
+// A database file being written. The bytes go to a temporary file beside `path` (opened by the
+// constructor), which Commit renames into place once everything is written and the file closed without
+// error. An uncommitted writer removes its temporary file, so a failed job leaves the file that was at
+// `path` as it was, never a truncated one.
+class DatabaseFileWriter {
+ public:
+  explicit DatabaseFileWriter(std::string path);
+  ~DatabaseFileWriter();
+  DatabaseFileWriter(const DatabaseFileWriter&) = delete;
+  DatabaseFileWriter& operator=(const DatabaseFileWriter&) = delete;
+
+  // Whether the temporary file could be created.
+  bool is_open() const;
+  // Writes `db`, closes the temporary file and renames it to the path. False when any of it failed.
+  bool Commit(const Database& db);
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  std::ofstream out_;
+  bool committed_ = false;
+};
+
 // File conveniences: true on success. Nothing is printed; callers report in their own words.
+// WriteDatabaseFile goes through a DatabaseFileWriter.
 bool WriteDatabaseFile(const std::string& path, const Database& db);
 bool ReadDatabaseFile(const std::string& path, Database& db);
 

@@ -183,13 +183,11 @@ void ReportCreateFailure(const std::string& name) {
   std::cerr << "Error: Create Information file \" " << name << " \" failed" << std::endl;
 }
 
-// Writes, closes and seals the database. A stream that could not be opened or written, or a seal that
-// failed, is reported instead of the success line.
-bool CreateDatabaseFile(std::ofstream& out, const std::string& name, const Database& db) {
+// Writes the database through its temporary file, renames it into place and seals it. A file that could
+// not be created or written, or a seal that failed, is reported instead of the success line.
+bool CreateDatabaseFile(DatabaseFileWriter& out, const std::string& name, const Database& db) {
   std::cout << "Creating file " << Quoted(name) << "." << std::endl;
-  WriteDatabase(out, db);
-  out.close();
-  if (out.fail()) {
+  if (!out.Commit(db)) {
     ReportCreateFailure(name);
     return false;
   }
@@ -345,12 +343,13 @@ int TargetInfoJob(int argc, char** argv) {
     }
   }
 
-  // 3. Open everything; the database stream's failure shows when it is written.
+  // 3. Open everything. The database goes to a temporary file that replaces the old one only once it
+  // is complete; its failure shows when it is written.
   File header = OpenText(header_name, "r");
   File target_cfg = OpenText(target_cfg_name, "r");
   File pc_cfg = OpenText(pc_cfg_name, "r");
   File enum_file = OpenText(enum_name, "w");
-  std::ofstream db_out(host::ToHostPath(db_name), std::ios::binary | std::ios::trunc);
+  DatabaseFileWriter db_out(host::ToHostPath(db_name));
   for (const auto& [file, name] : {std::pair{&target_cfg, &target_cfg_name}, std::pair{&pc_cfg, &pc_cfg_name},
                                    std::pair{&header, &header_name}, std::pair{&enum_file, &enum_name}}) {
     if (!*file) {

@@ -434,6 +434,21 @@ TEST_F(TargetJobTest, AnUnwritableDatabaseIsAFailure) {
   EXPECT_EQ(ReadFile(enum_), "");
 }
 
+TEST_F(TargetJobTest, AFailedJobKeepsThePreviousDatabase) {
+  WriteFile(db_, "previous good database");
+  WriteHeader({{"types", kBaseHeader[0].second + "int 5;\n"}});
+  EXPECT_EQ(Run(), -2);
+  EXPECT_EQ(ReadFile(db_), "previous good database");
+  // A database that cannot replace the old one (a folder stands there) leaves no partial file either.
+  const std::string folder = dir_ + "/folder.db";
+  fs::create_directory(folder);
+  WriteHeader();
+  EXPECT_EQ(Run({header_, target_cfg_, pc_cfg_, folder, enum_}), -2);
+  EXPECT_EQ(err_.str(), "Error: Create Information file \" " + folder + " \" failed\n");
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_FALSE(fs::exists(folder + ".tmp"));
+}
+
 TEST_F(TargetJobTest, AFailedSealIsAFailure) {
   WriteHeader();
   fs::create_directory(dir_ + "/_out.db.check");  // the check file cannot be written
