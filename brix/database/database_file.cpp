@@ -358,18 +358,30 @@ class Writer {
   int open_chunks_ = 0;
 };
 
-// Reads from a byte range; the first failure sticks and every later read yields zeros.
+// Why a read stopped, and where.
+enum class ReadFault { kNone, kTruncated, kCountBeyondEnd, kUnterminatedString, kMissingTag };
+
+// Reads from a byte range; the first failure sticks (with its kind and position) and every later read
+// yields zeros.
 class Reader {
  public:
   Reader(const char* begin, const char* end) : p_(begin), end_(end) {}
 
   bool ok() const { return ok_; }
-  void Fail() { ok_ = false; }
+  void Fail(ReadFault fault) { Fail(fault, p_); }
+  void Fail(ReadFault fault, const char* at) {
+    if (!ok_) return;
+    ok_ = false;
+    fault_ = fault;
+    fault_at_ = at;
+  }
+  ReadFault fault() const { return fault_; }
+  const char* fault_at() const { return fault_at_; }
   size_t left() const { return ok_ ? static_cast<size_t>(end_ - p_) : 0; }
 
   bool Take(void* dst, size_t n) {
     if (!ok_ || left() < n) {
-      ok_ = false;
+      Fail(ReadFault::kTruncated);
       std::memset(dst, 0, n);
       return false;
     }
@@ -393,9 +405,15 @@ class Reader {
     return uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
   }
   std::string Str() {
+    const char* at = p_;
     const uint32_t n = U32();
-    if (!ok_ || n == 0 || n > left() || p_[n - 1] != '\0') {
-      ok_ = false;
+    if (!ok_) return {};
+    if (n > left()) {
+      Fail(ReadFault::kTruncated, at);
+      return {};
+    }
+    if (n == 0 || p_[n - 1] != '\0') {
+      Fail(ReadFault::kUnterminatedString, at);
       return {};
     }
     std::string s(p_, n - 1);
@@ -404,8 +422,9 @@ class Reader {
   }
   // A count of elements that each take at least `min_size` bytes; fails when they cannot fit.
   uint32_t Count(size_t min_size) {
+    const char* at = p_;
     const uint32_t n = U32();
-    if (ok_ && uint64_t{n} * min_size > left()) ok_ = false;
+    if (ok_ && uint64_t{n} * min_size > left()) Fail(ReadFault::kCountBeyondEnd, at);
     return ok_ ? n : 0;
   }
   template <class T, class F>
@@ -421,7 +440,7 @@ class Reader {
   bool PeekTag(const char (&tag)[4]) const { return ok_ && left() >= 4 && std::memcmp(p_, tag, 4) == 0; }
   void Skip(size_t n) {
     if (left() < n) {
-      ok_ = false;
+      Fail(ReadFault::kTruncated);
     } else {
       p_ += n;
     }
@@ -430,16 +449,18 @@ class Reader {
   template <class F>
   void Chunk(F content) {
     Skip(4);
+    const char* at = p_;
     const uint32_t length = U32();
-    if (!ok_ || length > left()) {
-      ok_ = false;
+    if (!ok_) return;
+    if (length > left()) {
+      Fail(ReadFault::kTruncated, at);
       return;
     }
     const char* chunk_end = p_ + length;
     Reader inner(p_, chunk_end);
     content(inner);
     if (!inner.ok()) {
-      ok_ = false;
+      Fail(inner.fault(), inner.fault_at());
       return;
     }
     p_ = chunk_end;
@@ -450,6 +471,8 @@ class Reader {
   const char* p_;
   const char* end_;
   bool ok_ = true;
+  ReadFault fault_ = ReadFault::kNone;
+  const char* fault_at_ = nullptr;
 };
 
 // Smallest encoded sizes, used to bound counts before reading.
@@ -547,7 +570,7 @@ class Parser {
       g.module_id = r.U32();
       r.List(g.points, 4 + kStrMin * 2 + 12, [&](L1Point& p) {
         if (!r.PeekTag(kPointTag)) {
-          r.Fail();
+          r.Fail(ReadFault::kMissingTag);
           return;
         }
         r.Skip(4);
@@ -586,7 +609,7 @@ class Parser {
     }
     if (f_.V4()) {
       if (!r.PeekTag(kChunkTag)) {
-        r.Fail();
+        r.Fail(ReadFault::kMissingTag);
         return;
       }
       r.Chunk([&](Reader& c) { L1Points(c, m.l1_points); });
@@ -653,7 +676,7 @@ class Parser {
     Modules(r, db.module_table);
     if (f_.V4()) {
       if (!r.PeekTag(kChunkTag)) {
-        r.Fail();
+        r.Fail(ReadFault::kMissingTag);
         return;
       }
       r.Chunk([&](Reader& c) { L1Modules(c, db.l1_modules); });
@@ -725,57 +748,94 @@ std::ostream& WriteDatabase(std::ostream& out, const Database& db) {
   return WriteDatabase(out, db, kDatabaseVersion, kDatabaseRevision);
 }
 
-std::istream& ReadDatabase(std::istream& in, Database& db) {
+std::istream& ReadDatabase(std::istream& in, Database& db, std::string* why) {
   db = Database{};
-  if (!in || in.rdbuf() == nullptr) {
+  auto refuse = [&](std::string reason) -> std::istream& {
+    if (why) *why = std::move(reason);
     in.setstate(std::ios::failbit);
     return in;
-  }
-  // A stream buffer may throw on a read error (a directory, for one); that is a failed read.
-  std::string bytes;
+  };
+  if (!in || in.rdbuf() == nullptr) return refuse("the file cannot be read");
+  // The header is checked before anything else is read, so that a stream that is no information file
+  // (an endless device, say) costs 12 bytes. A stream buffer may throw on a read error (a directory,
+  // for one); that is a failed read.
+  std::string bytes(12, '\0');
+  Format f{0, 0};
   try {
-    // When the stream knows how much is left, take it in one read instead of growing a copy.
     std::streambuf& source = *in.rdbuf();
+    const std::streamsize head = source.sgetn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (head < 4 || std::memcmp(bytes.data(), kMagic, 4) != 0) return refuse("bad magic: not an information file");
+    if (head < 12) return refuse("truncated at byte " + std::to_string(head));
+    Reader header(bytes.data() + 4, bytes.data() + 12);
+    f.version = header.U32();
+    f.revision = header.U32();
+    if (f.version > kDatabaseVersion || (f.version == kDatabaseVersion && f.revision > kDatabaseRevision)) {
+      return refuse("unknown version " + std::to_string(f.version) + "." + std::to_string(f.revision));
+    }
+    // When the stream knows how much is left, take it in one read instead of growing a copy.
     const std::streampos here = source.pubseekoff(0, std::ios::cur, std::ios::in);
     if (here != std::streampos(-1)) {
       const std::streampos end = source.pubseekoff(0, std::ios::end, std::ios::in);
-      if (source.pubseekpos(here, std::ios::in) != here) {
-        in.setstate(std::ios::failbit);
-        return in;
-      }
+      if (source.pubseekpos(here, std::ios::in) != here) return refuse("the file cannot be read");
       if (end != std::streampos(-1) && end > here) {
-        bytes.resize(static_cast<size_t>(end - here));
-        bytes.resize(static_cast<size_t>(source.sgetn(bytes.data(), static_cast<std::streamsize>(bytes.size()))));
+        bytes.resize(12 + static_cast<size_t>(end - here));
+        bytes.resize(12 + static_cast<size_t>(source.sgetn(bytes.data() + 12,
+                                                           static_cast<std::streamsize>(bytes.size() - 12))));
       }
     }
     char buffer[1 << 16];
     std::streamsize got = 0;
-    while ((got = in.rdbuf()->sgetn(buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(got));
+    while ((got = source.sgetn(buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(got));
   } catch (const std::exception&) {
-    in.setstate(std::ios::failbit);
-    return in;
+    return refuse("the file cannot be read");
   }
-  Reader r(bytes.data(), bytes.data() + bytes.size());
-  char magic[4];
-  r.Take(magic, 4);
-  const Format f{r.U32(), r.U32()};
-  if (!r.ok() || std::memcmp(magic, kMagic, 4) != 0 || f.version > kDatabaseVersion ||
-      (f.version == kDatabaseVersion && f.revision > kDatabaseRevision)) {
-    in.setstate(std::ios::failbit);
-    return in;
-  }
+  Reader r(bytes.data() + 12, bytes.data() + bytes.size());
   Parser(f).Rest(r, db);
-  if (!r.ok()) in.setstate(std::ios::failbit);
-  return in;
+  if (r.ok()) return in;
+  const std::string at = std::to_string(r.fault_at() - bytes.data());
+  switch (r.fault()) {
+    case ReadFault::kCountBeyondEnd: return refuse("the count at byte " + at + " goes beyond the end of the file");
+    case ReadFault::kUnterminatedString: return refuse("the string at byte " + at + " has no terminating zero byte");
+    case ReadFault::kMissingTag: return refuse("a section tag is missing at byte " + at);
+    case ReadFault::kTruncated:
+    case ReadFault::kNone: break;
+  }
+  return refuse("truncated at byte " + at);
 }
 
-DatabaseFileWriter::DatabaseFileWriter(std::string path)
-    : path_(std::move(path)),
-      temporary_(path_ + ".tmp"),
-      out_(temporary_, std::ios::binary | std::ios::trunc) {}
+bool ReadDatabaseFile(const std::string& path, Database& db) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  return static_cast<bool>(ReadDatabase(in, db));
+}
+
+namespace {
+
+// Where the bytes for `path` go first. A link is followed, so that the file it names is replaced and the
+// link kept. Anything but a regular file (a device, a pipe) is written in place: renaming over it would
+// replace the device node itself.
+std::string TemporaryFor(std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error || !fs::exists(status)) return path + ".tmp";
+  if (!fs::is_regular_file(status)) return {};
+  if (fs::is_symlink(fs::symlink_status(path, error))) {
+    const fs::path target = fs::canonical(path, error);
+    if (!error) path = target.string();
+  }
+  return path + ".tmp";
+}
+
+}  // namespace
+
+DatabaseFileWriter::DatabaseFileWriter(std::string path) : path_(std::move(path)) {
+  temporary_ = TemporaryFor(path_);
+  out_.open(temporary_.empty() ? path_ : temporary_, std::ios::binary | std::ios::trunc);
+}
 
 DatabaseFileWriter::~DatabaseFileWriter() {
-  if (committed_) return;
+  if (committed_ || temporary_.empty()) return;
   if (out_.is_open()) out_.close();
   std::error_code ignored;
   std::filesystem::remove(temporary_, ignored);
@@ -789,7 +849,7 @@ bool DatabaseFileWriter::Commit(const Database& db) {
   out_.close();
   if (out_.fail()) return false;
   std::error_code error;
-  std::filesystem::rename(temporary_, path_, error);
+  if (!temporary_.empty()) std::filesystem::rename(temporary_, path_, error);
   committed_ = !error;
   return committed_;
 }
@@ -797,12 +857,6 @@ bool DatabaseFileWriter::Commit(const Database& db) {
 bool WriteDatabaseFile(const std::string& path, const Database& db) {
   DatabaseFileWriter writer(path);
   return writer.Commit(db);
-}
-
-bool ReadDatabaseFile(const std::string& path, Database& db) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  return static_cast<bool>(ReadDatabase(in, db));
 }
 
 }  // namespace brix

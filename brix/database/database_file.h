@@ -19,15 +19,17 @@ std::ostream& WriteDatabase(std::ostream& out, const Database& db);
 // files that older readers accept, and for tests of the reader.
 std::ostream& WriteDatabase(std::ostream& out, const Database& db, uint32_t version, uint32_t revision);
 
-// Fills `db` (reset first) from the rest of `in`. On a bad magic, a newer version, a truncated file, a
-// count larger than the bytes that are left or a string without its terminating zero byte, `in` is put
-// into the failed state and `db` keeps what was read so far.
-std::istream& ReadDatabase(std::istream& in, Database& db);
+// Fills `db` (reset first) from the rest of `in`. The magic and the version are checked before anything
+// more is read. On a bad magic, a newer version, a truncated file, a count larger than the bytes that
+// are left or a string without its terminating zero byte, `in` is put into the failed state, `db` keeps
+// what was read so far and `why` (when given) says which it was and at which byte.
+std::istream& ReadDatabase(std::istream& in, Database& db, std::string* why = nullptr);
 
 // A database file being written. The bytes go to a temporary file beside `path` (opened by the
 // constructor), which Commit renames into place once everything is written and the file closed without
 // error. An uncommitted writer removes its temporary file, so a failed job leaves the file that was at
-// `path` as it was, never a truncated one.
+// `path` as it was, never a truncated one. A link is followed and the file it names replaced; a path that
+// names no regular file (a device, a pipe) is written in place.
 class DatabaseFileWriter {
  public:
   explicit DatabaseFileWriter(std::string path);

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <streambuf>
 
@@ -18,10 +22,10 @@ std::string Bytes(const Database& db, uint32_t version = kDatabaseVersion, uint3
   return out.str();
 }
 
-// Reads `bytes`; returns whether the read succeeded.
-bool Read(const std::string& bytes, Database& db) {
+// Reads `bytes`; returns whether the read succeeded, and why not in `why`.
+bool Read(const std::string& bytes, Database& db, std::string* why = nullptr) {
   std::istringstream in(bytes);
-  return static_cast<bool>(ReadDatabase(in, db));
+  return static_cast<bool>(ReadDatabase(in, db, why));
 }
 
 std::string U32(uint32_t v) {
@@ -300,34 +304,94 @@ TEST(DatabaseFileTest, HugeCountsAndUnterminatedStringsFail) {
   std::string bad = good;
   bad.replace(structs_at, 4, U32(0xFFFFFFFFu));
   Database back;
-  EXPECT_FALSE(Read(bad, back));
+  std::string why;
+  EXPECT_FALSE(Read(bad, back, &why));
+  EXPECT_EQ(why, "the count at byte " + std::to_string(structs_at) + " goes beyond the end of the file");
 
   // The member count of S claims more members than bytes are left.
   bad = good;
   const size_t name_at = bad.find(std::string("S\0", 2) + U32(1) + U32(0) + U32(2));
   ASSERT_NE(name_at, std::string::npos);
   bad.replace(name_at + 10, 4, U32(0x10000000u));
-  EXPECT_FALSE(Read(bad, back));
+  EXPECT_FALSE(Read(bad, back, &why));
+  EXPECT_EQ(why, "the count at byte " + std::to_string(name_at + 10) + " goes beyond the end of the file");
 
   // A string whose last byte is not zero.
   bad = good;
   const size_t str_at = bad.find("TRACE_INFO");
   ASSERT_NE(str_at, std::string::npos);
   bad[str_at + 10] = 'X';
-  EXPECT_FALSE(Read(bad, back));
+  EXPECT_FALSE(Read(bad, back, &why));
+  EXPECT_EQ(why, "the string at byte " + std::to_string(str_at - 4) + " has no terminating zero byte");
 
   // A zero string length (no room even for the terminator).
   bad = good;
   bad.replace(str_at - 4, 4, U32(0));
-  EXPECT_FALSE(Read(bad, back));
+  EXPECT_FALSE(Read(bad, back, &why));
+  EXPECT_EQ(why, "the string at byte " + std::to_string(str_at - 4) + " has no terminating zero byte");
+
+  // Cut inside the description values: the u32 that starts at byte 48 is missing.
+  EXPECT_FALSE(Read(good.substr(0, 50), back, &why));
+  EXPECT_EQ(why, "truncated at byte 48");
+}
+
+// An endless source, counting what is taken from it.
+class EndlessBuffer : public std::streambuf {
+ public:
+  explicit EndlessBuffer(std::string prefix) : prefix_(std::move(prefix)) {}
+  size_t taken = 0;
+
+ protected:
+  int_type underflow() override {
+    if (taken > (size_t{1} << 24)) return traits_type::eof();  // a safety net for a broken reader
+    chunk_ = taken < prefix_.size() ? prefix_.substr(taken) : std::string(4096, '\0');
+    taken += chunk_.size();
+    setg(chunk_.data(), chunk_.data(), chunk_.data() + chunk_.size());
+    return traits_type::to_int_type(chunk_[0]);
+  }
+
+ private:
+  std::string prefix_;
+  std::string chunk_;
+};
+
+TEST(DatabaseFileTest, TheHeaderIsCheckedBeforeReadingOn) {
+  for (const auto& [prefix, reason] : {std::pair{std::string(), "bad magic: not an information file"},
+                                       std::pair{"ORVD" + U32(9) + U32(0), "unknown version 9.0"}}) {
+    EndlessBuffer endless(prefix);
+    std::istream in(&endless);
+    Database db;
+    std::string why;
+    EXPECT_FALSE(ReadDatabase(in, db, &why));
+    EXPECT_EQ(why, reason);
+    EXPECT_LE(endless.taken, size_t{4096});
+  }
 }
 
 TEST(DatabaseFileTest, FileErrorsAreReported) {
   Database db = testing::SampleDatabase();
+  // A device is written in place, never replaced by a file.
   EXPECT_FALSE(WriteDatabaseFile("/dev/full", db));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
   EXPECT_FALSE(WriteDatabaseFile("/nonexistent-dir/a.db", db));
   EXPECT_FALSE(ReadDatabaseFile("/nonexistent-dir/a.db", db));
   EXPECT_FALSE(ReadDatabaseFile("/", db));
+}
+
+TEST(DatabaseFileTest, ALinkKeepsPointingAtTheReplacedFile) {
+  namespace fs = std::filesystem;
+  char tmpl[] = "/tmp/brix_link_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const fs::path dir = tmpl;
+  { std::ofstream(dir / "real.db") << "old"; }
+  fs::create_symlink("real.db", dir / "link.db");
+  const Database db = testing::SampleDatabase();
+  ASSERT_TRUE(WriteDatabaseFile((dir / "link.db").string(), db));
+  EXPECT_TRUE(fs::is_symlink(dir / "link.db"));
+  Database back;
+  EXPECT_TRUE(ReadDatabaseFile((dir / "real.db").string(), back) && back == db);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+  fs::remove_all(dir);
 }
 
 TEST(DatabaseFileTest, FailedStreamGetsNothing) {

@@ -1,9 +1,11 @@
 // -dump Info_File: the whole database as JSON on standard output.
 #include <fstream>
+#include <memory>
 #include <iostream>
 
 #include "database_file.h"
 #include "database_json.h"
+#include "heap.h"
 #include "host.h"
 #include "jobs.h"
 
@@ -17,14 +19,21 @@ int DumpJob(int argc, char** argv) {
     std::cerr << "Error: Open file " << name << " failed." << std::endl;
     return -2;
   }
-  Database db;
-  if (!ReadDatabase(in, db)) {
-    std::cerr << "Error: Read file " << name << " failed." << std::endl;
+  // Kept until the process ends: freeing a large database record by record would only delay the exit.
+  auto owned = std::make_unique<Database>();
+  Database& db = *owned;
+  host::KeepUntilExit(std::move(owned));
+  std::string why;
+  if (!ReadDatabase(in, db, &why)) {
+    std::cerr << "Error: Read file " << name << " failed: " << why << "." << std::endl;
     return -2;
   }
-  // Texts from firmware headers need not be UTF-8; invalid bytes show as U+FFFD instead of failing.
-  std::cout << DatabaseToJson(db).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-            << std::endl;
+  WriteDatabaseJson(std::cout, db);
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "Error: Write standard output failed." << std::endl;
+    return -2;
+  }
   return 0;
 }
 
