@@ -47,6 +47,8 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <memory>
+#include <string_view>
 #include <exception>
 #include <ostream>
 
@@ -404,7 +406,8 @@ class Reader {
     Take(b, 4);
     return uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
   }
-  std::string Str() {
+  // The text of a string, viewing the bytes being read.
+  std::string_view Str() {
     const char* at = p_;
     const uint32_t n = U32();
     if (!ok_) return {};
@@ -416,7 +419,7 @@ class Reader {
       Fail(ReadFault::kUnterminatedString, at);
       return {};
     }
-    std::string s(p_, n - 1);
+    std::string_view s(p_, n - 1);
     p_ += n;
     return s;
   }
@@ -514,7 +517,7 @@ class Parser {
   void Map(Reader& r, std::map<K, V, Less>& m, size_t min_size, ReadKey key, ReadValue value) {
     const uint32_t n = r.Count(min_size);
     for (uint32_t i = 0; i < n && r.ok(); ++i) {
-      K k = key();
+      K k(key());
       V v{};
       value(v);
       if (r.ok()) m.emplace(std::move(k), std::move(v));
@@ -734,6 +737,30 @@ class Parser {
   Format f_;
 };
 
+// The bytes of a file being read: grown without zero-filling, since every byte is read into.
+class Bytes {
+ public:
+  char* data() { return data_.get(); }
+  char* end() { return data_.get() + size_; }
+  size_t size() const { return size_; }
+  // Makes room for `total` bytes in all.
+  void Reserve(size_t total) {
+    if (total <= capacity_) return;
+    const size_t capacity = std::max(total, capacity_ * 2);
+    std::unique_ptr<char[]> grown(new char[capacity]);
+    if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  // Counts `n` more bytes, written at end(), as read.
+  void Grow(size_t n) { size_ += n; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 }  // namespace
 
 std::ostream& WriteDatabase(std::ostream& out, const Database& db, uint32_t version, uint32_t revision) {
@@ -759,11 +786,13 @@ std::istream& ReadDatabase(std::istream& in, Database& db, std::string* why) {
   // The header is checked before anything else is read, so that a stream that is no information file
   // (an endless device, say) costs 12 bytes. A stream buffer may throw on a read error (a directory,
   // for one); that is a failed read.
-  std::string bytes(12, '\0');
+  Bytes bytes;
   Format f{0, 0};
   try {
     std::streambuf& source = *in.rdbuf();
-    const std::streamsize head = source.sgetn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.Reserve(12);
+    const std::streamsize head = source.sgetn(bytes.end(), 12);
+    bytes.Grow(static_cast<size_t>(std::max<std::streamsize>(head, 0)));
     if (head < 4 || std::memcmp(bytes.data(), kMagic, 4) != 0) return refuse("bad magic: not an information file");
     if (head < 12) return refuse("truncated at byte " + std::to_string(head));
     Reader header(bytes.data() + 4, bytes.data() + 12);
@@ -772,20 +801,23 @@ std::istream& ReadDatabase(std::istream& in, Database& db, std::string* why) {
     if (f.version > kDatabaseVersion || (f.version == kDatabaseVersion && f.revision > kDatabaseRevision)) {
       return refuse("unknown version " + std::to_string(f.version) + "." + std::to_string(f.revision));
     }
-    // When the stream knows how much is left, take it in one read instead of growing a copy.
+    // When the stream knows how much is left, take it in one read.
     const std::streampos here = source.pubseekoff(0, std::ios::cur, std::ios::in);
     if (here != std::streampos(-1)) {
       const std::streampos end = source.pubseekoff(0, std::ios::end, std::ios::in);
       if (source.pubseekpos(here, std::ios::in) != here) return refuse("the file cannot be read");
       if (end != std::streampos(-1) && end > here) {
-        bytes.resize(12 + static_cast<size_t>(end - here));
-        bytes.resize(12 + static_cast<size_t>(source.sgetn(bytes.data() + 12,
-                                                           static_cast<std::streamsize>(bytes.size() - 12))));
+        const auto rest = static_cast<size_t>(end - here);
+        bytes.Reserve(12 + rest);
+        bytes.Grow(static_cast<size_t>(source.sgetn(bytes.end(), static_cast<std::streamsize>(rest))));
       }
     }
-    char buffer[1 << 16];
-    std::streamsize got = 0;
-    while ((got = source.sgetn(buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(got));
+    for (;;) {
+      bytes.Reserve(bytes.size() + (1 << 16));
+      const std::streamsize got = source.sgetn(bytes.end(), 1 << 16);
+      if (got <= 0) break;
+      bytes.Grow(static_cast<size_t>(got));
+    }
   } catch (const std::exception&) {
     return refuse("the file cannot be read");
   }

@@ -3,9 +3,11 @@
 
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "check_file.h"
 #include "database_file.h"
+#include "heap.h"
 #include "host.h"
 
 namespace brix {
@@ -42,7 +44,10 @@ int RunDatabaseJob(const DatabaseJobSpec& spec, const std::function<bool(Databas
   }
   const bool verified = spec.verify_and_seal && Verify(host::ToHostPath(spec.info_file)) == 0;
 
-  Database db;
+  // Kept until the process ends: freeing a large database record by record would only delay the exit.
+  auto owned = std::make_unique<Database>();
+  Database& db = *owned;
+  host::KeepUntilExit(std::move(owned));
   if (!ReadDatabaseInput(spec.info_file, db, prefix)) return -2;
   if (!steps(db)) return -2;
 

@@ -1,0 +1,29 @@
+// The database job frame with no steps of its own, for the benchmarks: "read INFO" only reads the
+// database, "frame INFO OUTPUT" runs the whole frame (verify, read, write, seal) around no steps.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "database_file.h"
+#include "database_job.h"
+#include "heap.h"
+
+int main(int argc, char** argv) {
+  using namespace brix;
+  host::PrepareHeapForLargeInputs();  // as brix itself does
+  if (argc == 3 && std::strcmp(argv[1], "read") == 0) {
+    auto db = std::make_unique<Database>();
+    const bool ok = ReadDatabaseFile(argv[2], *db);
+    host::KeepUntilExit(std::move(db));
+    return ok ? 0 : 1;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "frame") == 0) {
+    DatabaseJobSpec spec;
+    spec.info_file = argv[2];
+    spec.output_file = argv[3];
+    spec.verify_and_seal = true;
+    return RunDatabaseJob(spec, [](Database&) { return true; }) == 0 ? 0 : 1;
+  }
+  std::fprintf(stderr, "usage: %s read INFO | frame INFO OUTPUT\n", argv[0]);
+  return 2;
+}
