@@ -13,6 +13,7 @@
 #include <zelg2d/zelg2d.h>
 
 #include "DisplayBufferQueue.h"
+#include "Hw2dMethods.h"
 
 namespace zelg2d {
 
@@ -118,21 +119,3 @@ private:
 };
 
 }  // namespace zelg2d
-
-extern "C" {
-
-// The 2D path's entry points for a compositor that uses it; each forwards to the singleton.
-typedef struct zel_hw2d_methods {
-    void (*registerProcs)(const hwc_procs_t* procs);
-    int (*dequeue)(void);
-    int (*setStatus)(int status);
-    void (*prepare)(hwc_layer_t* layer);
-    void (*prepareSingleLayer)(hwc_layer_t* layer);
-    int (*trigger)(void);
-    int (*flip)(void);
-    int (*set)(hwc_display_t display, hwc_surface_t surface, hwc_layer_list_t* list, int flags);
-    void (*dump)(char* buffer, int length);
-} zel_hw2d_methods_t;
-
-extern const zel_hw2d_methods_t zel_hw2d_methods;
-}

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "RgbScene.h"
 #include "Scenario.h"
 
 namespace {
@@ -93,6 +94,35 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SimulatorTest,
                                                      "ro.sf.triplebuf.disable=1"}),
                          [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
 
+// The 2D engine path: RGB layers blended by the simulated engine, one left to OpenGL, single-layer
+// frames scaled through a matrix; the screen must match the scene's own computation of the frame.
+TEST(Simulator2dEngine, ComposedScreenMatchesTheLastFrame) {
+    const int frames = 120;  // the last one carries the scaled layer that OpenGL draws
+    std::string png = tempPng("engine2d");
+    SimRun run = runSim("--engine 2d --frames " + std::to_string(frames) + " --png " + png);
+    ASSERT_EQ(0, run.status) << run.output;
+    // Six layers a frame (two commands) and one left to OpenGL in every other run of 20 frames;
+    // three frames of one layer.
+    EXPECT_NE(std::string::npos, run.output.find("2D engine fallbacks to OpenGL: 57 layers in 57 frames\n"))
+        << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("2D engine commands: 237,")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("2D engine single-layer frames: 3,")) << run.output;
+    EXPECT_NE(std::string::npos,
+              run.output.find("driver descriptors open after unload: 0, overlay buffers registered: 0\n"))
+        << run.output;
+
+    std::vector<uint32_t> actual;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(hwcsim::readPng(png, &actual, &w, &h));
+    unlink(png.c_str());
+    hwcsim::RgbScene scene(320, 240);
+    ASSERT_EQ(scene.width(), w);
+    ASSERT_EQ(scene.height(), h);
+    EXPECT_EQ(0, hwcsim::countMismatches(scene.expectedScreen(frames - 1), actual, w, h, 3));
+    // Not trivially right: with the panel elsewhere and no OpenGL layer the picture differs.
+    EXPECT_GT(hwcsim::countMismatches(scene.expectedScreen(frames - 21), actual, w, h, 3), 1000);
+}
+
 TEST(SimulatorUnload, UnloadingWithTheDeviceOpenStopsEveryThreadAndFreesEverything) {
     SimRun run = runSim("--frames 30 --keep-open");
     ASSERT_EQ(0, run.status) << run.output;
@@ -113,6 +143,7 @@ TEST(SimulatorCommandLine, BadArgumentsAndAMissingModuleFailClearly) {
         {"--frames abc", 2, "hwc-sim: --frames wants a number from 1 to 1000000, not \"abc\""},
         {"--frames 0", 2, "hwc-sim: --frames wants a number from 1 to 1000000"},
         {"--format rgb", 2, "hwc-sim: --format is i420 or yv12, not \"rgb\""},
+        {"--engine 3d", 2, "hwc-sim: --engine is overlay or 2d, not \"3d\""},
         {"--png", 2, "hwc-sim: --png needs a value"},
         {"--bogus", 2, "hwc-sim: unknown argument \"--bogus\""},
         {"--module /nonexistent/hwcomposer.kr4410.so", 1, "hwc-sim: cannot load /nonexistent/hwcomposer.kr4410.so"},
