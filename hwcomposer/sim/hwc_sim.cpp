@@ -270,6 +270,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         engine->registerProcs(&vsync.procs);
+        // As the platform's dump does: the engine takes its debug settings from it.
+        engine->dump(nullptr, 0);
     }
 
     hwcsim::Scenario scene(o.scene);
