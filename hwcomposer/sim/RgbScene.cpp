@@ -140,52 +140,33 @@ std::vector<RgbLayer> RgbScene::layersOf(int index) const {
     const int w = static_cast<int>(mWidth), h = static_cast<int>(mHeight);
     std::vector<RgbLayer> layers;
     if (singleLayerFrame(index)) {
-        RgbLayer single;
-        single.buffer = mSingle;
-        single.frame = Rect(0, 0, w, h);
-        layers.push_back(single);
+        layers.push_back(RgbLayer{mSingle, Rect(0, 0, w, h)});
         return layers;
     }
-    RgbLayer wallpaper;
-    wallpaper.buffer = mWallpaper;
-    wallpaper.frame = Rect(0, 0, w, h);
-    layers.push_back(wallpaper);
+    auto add = [&layers](const sp<GraphicBuffer>& buffer, Rect frame, int32_t blending = HWC_BLENDING_NONE,
+                         uint8_t planeAlpha = 0xFF, uint32_t transform = 0) {
+        RgbLayer l;
+        l.buffer = buffer;
+        l.frame = frame;
+        l.blending = blending;
+        l.planeAlpha = planeAlpha;
+        l.transform = transform;
+        layers.push_back(l);
+    };
+    add(mWallpaper, Rect(0, 0, w, h));
     // The straight-alpha panel moves right two pixels a frame.
     const int x = 10 + 2 * (index % 50);
-    RgbLayer straight;
-    straight.buffer = mStraight;
-    straight.frame = Rect(x, 30, x + 64, 78);
-    straight.blending = HWC_BLENDING_COVERAGE;
-    layers.push_back(straight);
-    RgbLayer premultiplied;
-    premultiplied.buffer = mPremultiplied;
-    premultiplied.frame = Rect(200, 20, 248, 68);
-    premultiplied.blending = HWC_BLENDING_PREMULT;
-    layers.push_back(premultiplied);
-    RgbLayer plane;
-    plane.buffer = mPlane;
-    plane.frame = Rect(30, 120, 78, 152);
-    plane.planeAlpha = 0x80;
-    layers.push_back(plane);
-    RgbLayer rotated;
-    rotated.buffer = mRotated;
-    rotated.frame = Rect(100, 110, 132, 158);
-    rotated.transform = HWC_TRANSFORM_ROT_90;
-    layers.push_back(rotated);
+    add(mStraight, Rect(x, 30, x + 64, 78), HWC_BLENDING_COVERAGE);
+    add(mPremultiplied, Rect(200, 20, 248, 68), HWC_BLENDING_PREMULT);
+    add(mPlane, Rect(30, 120, 78, 152), HWC_BLENDING_NONE, 0x80);
+    add(mRotated, Rect(100, 110, 132, 158), HWC_BLENDING_NONE, 0xFF, HWC_TRANSFORM_ROT_90);
     // Turned half round about its centre and moved to (160, 150): screen = (200 - x, 190 - y).
-    RgbLayer matrix;
-    matrix.buffer = mMatrix;
-    matrix.frame = Rect(160, 150, 200, 190);
-    matrix.transform = HWC_TRANSFORM_MATRIX;
+    add(mMatrix, Rect(160, 150, 200, 190), HWC_BLENDING_NONE, 0xFF, HWC_TRANSFORM_MATRIX);
     const float m[8] = {-1, 0, 200, 0, -1, 190, 0, 0};
-    memcpy(matrix.matrix, m, sizeof(m));
-    layers.push_back(matrix);
+    memcpy(layers.back().matrix, m, sizeof(m));
     // Twice its size, so the engine leaves it to OpenGL: shown for 20 frames, then gone for 20.
     if ((index / 20) % 2 == 1 && w >= 304 && h >= 192) {
-        RgbLayer scaled;
-        scaled.buffer = mScaled;
-        scaled.frame = Rect(240, 160, 304, 192);
-        layers.push_back(scaled);
+        add(mScaled, Rect(240, 160, 304, 192));
     }
     return layers;
 }

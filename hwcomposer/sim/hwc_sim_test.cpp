@@ -38,6 +38,20 @@ std::string tempPng(const char* name) {
     return std::string(dir ? dir : "/tmp") + "/hwc_sim_test_" + std::to_string(getpid()) + "_" + name + ".png";
 }
 
+// Reads the run's screen (and removes the file); checks that it matches `expected` within
+// `tolerance` per channel and that it clearly differs from `earlier`, so the match is not trivial.
+void expectScreen(const std::string& png, uint32_t width, uint32_t height, const std::vector<uint32_t>& expected,
+                  const std::vector<uint32_t>& earlier, int tolerance) {
+    std::vector<uint32_t> actual;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(hwcsim::readPng(png, &actual, &w, &h));
+    unlink(png.c_str());
+    ASSERT_EQ(width, w);
+    ASSERT_EQ(height, h);
+    EXPECT_EQ(0, hwcsim::countMismatches(expected, actual, w, h, tolerance));
+    EXPECT_GT(hwcsim::countMismatches(earlier, actual, w, h, tolerance), 1000);
+}
+
 struct SceneCase {
     const char* name;
     const char* args;
@@ -64,16 +78,10 @@ TEST_P(SimulatorTest, ComposedScreenMatchesTheLastFrame) {
               run.output.find("driver descriptors open after unload: 0, overlay buffers registered: 0\n"))
         << run.output;
 
-    std::vector<uint32_t> actual;
-    uint32_t w = 0, h = 0;
-    ASSERT_TRUE(hwcsim::readPng(png, &actual, &w, &h));
-    unlink(png.c_str());
+    // An earlier frame (video elsewhere) must not match.
     hwcsim::Scenario scene(c.options);
-    ASSERT_EQ(scene.options().width, w);
-    ASSERT_EQ(scene.options().height, h);
-    EXPECT_EQ(0, hwcsim::countMismatches(scene.expectedScreen(frames - 1), actual, w, h, 24));
-    // The picture is not trivially right: an earlier frame (video elsewhere) must not match.
-    EXPECT_GT(hwcsim::countMismatches(scene.expectedScreen(frames - 11), actual, w, h, 24), 1000);
+    expectScreen(png, scene.options().width, scene.options().height, scene.expectedScreen(frames - 1),
+                 scene.expectedScreen(frames - 11), 24);
 }
 
 hwcsim::ScenarioOptions options(int format, bool rotate) {
@@ -111,16 +119,10 @@ TEST(Simulator2dEngine, ComposedScreenMatchesTheLastFrame) {
               run.output.find("driver descriptors open after unload: 0, overlay buffers registered: 0\n"))
         << run.output;
 
-    std::vector<uint32_t> actual;
-    uint32_t w = 0, h = 0;
-    ASSERT_TRUE(hwcsim::readPng(png, &actual, &w, &h));
-    unlink(png.c_str());
+    // With the panel elsewhere and no OpenGL layer the picture differs.
     hwcsim::RgbScene scene(320, 240);
-    ASSERT_EQ(scene.width(), w);
-    ASSERT_EQ(scene.height(), h);
-    EXPECT_EQ(0, hwcsim::countMismatches(scene.expectedScreen(frames - 1), actual, w, h, 3));
-    // Not trivially right: with the panel elsewhere and no OpenGL layer the picture differs.
-    EXPECT_GT(hwcsim::countMismatches(scene.expectedScreen(frames - 21), actual, w, h, 3), 1000);
+    expectScreen(png, scene.width(), scene.height(), scene.expectedScreen(frames - 1), scene.expectedScreen(frames - 21),
+                 3);
 }
 
 TEST(SimulatorUnload, UnloadingWithTheDeviceOpenStopsEveryThreadAndFreesEverything) {
