@@ -19,6 +19,8 @@
 #include <zelfb/Device.h>
 #include <sorrel/sorrel.h>
 
+#include "ComposerSupport.h"
+
 namespace android {
 
 namespace {
@@ -28,12 +30,6 @@ constexpr int64_t kStarvedWaitNs = 16000000;
 std::mutex gDumpFolderMutex;
 std::string gDumpFolder;
 bool gDumpFolderSet = false;
-
-int propertyInt(const char* key) {
-    char value[PROPERTY_VALUE_MAX];
-    property_get(key, value, "0");
-    return atoi(value);
-}
 
 }  // namespace
 
@@ -64,8 +60,8 @@ DisplayBufferQueue::DisplayBufferQueue(int kind, int layerId, int fbFd)
     pthread_cond_init(&mCondition, &attr);
     pthread_condattr_destroy(&attr);
 
-    if (propertyInt("ro.sf.triplebuf.disable") != 0) mCount = 2;
-    mVerbose = (propertyInt("debug.sf.hwclog") & 0x1) != 0;
+    if (hwc::propertyInt("ro.sf.triplebuf.disable", 0) != 0) mCount = 2;
+    mVerbose = (hwc::propertyInt("debug.sf.hwclog", 0) & 0x1) != 0;
     HWC_LOGI("dbq ctor");
     initialize();
 }
@@ -157,8 +153,8 @@ void DisplayBufferQueue::registerSlot(Slot& slot) {
     layer.layer_id = static_cast<uint32_t>(mLayerId);
     layer.layer_enable = 0;
     layer.src_base_addr = reinterpret_cast<uintptr_t>(slot.address);
-    layer.src_phy_addr = 0xDEADBEEF;
-    layer.src_fmt = 0x404;
+    layer.src_phy_addr = ZELFB_PHY_ADDR_LEFT;
+    layer.src_fmt = ZELFB_FORMAT_ARGB8888;
     layer.src_pitch = static_cast<uint32_t>(mWidth);
     layer.src_offset_x = 0;
     layer.src_offset_y = 0;
@@ -471,7 +467,7 @@ void DisplayBufferQueue::dump(char* /*buffer*/, size_t /*length*/, int index) {
         }
     }
 
-    const int wanted = propertyInt("debug.sf.layerdump");
+    const int wanted = hwc::propertyInt("debug.sf.layerdump", 0);
     if (mLastAcquiredSlot >= 0 && (wanted == -1 || wanted == index)) {
         const Slot& last = mSlots[mLastAcquiredSlot];
         if (last.state != FREE && last.state != ACQUIRED) {

@@ -183,8 +183,8 @@ TEST_F(QueueTest, FrameTravelsFromProducerToConsumerWithItsGeometry) {
     EXPECT_EQ(5u, out.layer->layer_id);
     EXPECT_EQ(0u, out.layer->layer_enable);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(out.address), out.layer->src_base_addr);
-    EXPECT_EQ(0xDEADBEEFu, out.layer->src_phy_addr);
-    EXPECT_EQ(0x404u, out.layer->src_fmt);
+    EXPECT_EQ(ZELFB_PHY_ADDR_LEFT, out.layer->src_phy_addr);
+    EXPECT_EQ(static_cast<uint32_t>(ZELFB_FORMAT_ARGB8888), out.layer->src_fmt);
     EXPECT_EQ(kXres, out.layer->src_pitch);
     EXPECT_EQ(kXres, out.layer->tgt_width);
     EXPECT_EQ(kYres, out.layer->tgt_height);

@@ -13,6 +13,7 @@
 #include "ComposerSupport.h"
 #include "DisplayConfig.h"
 #include "FBThread.h"
+#include "Hw2dEngine.h"
 #include "OverlayManager.h"
 #include "VSyncThread.h"
 
@@ -267,6 +268,7 @@ void resetModuleState() {
     is_fbthread_trig_later = false;
     Manager::destroyInstance();
     display::Config::destroyInstance();
+    zelg2d::hw2dengine::destroyInstance();
 }
 
 }  // namespace hwc

@@ -33,7 +33,7 @@ struct ModuleState {
 };
 ModuleState moduleState();
 // Stops the threads, forgets the per-frame state and destroys the manager and the display
-// configuration; the next device open starts from scratch. Used when the library is unloaded.
+// configuration and the 2D engine; the next device open starts from scratch. Used when the library is unloaded.
 void resetModuleState();
 
 }  // namespace hwc

@@ -2,7 +2,6 @@
 // flow with its trigger decision, set, and the display configuration checks.
 #include "HWComposer.h"
 
-#include <dirent.h>
 #include <stdio.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 #include "ComposerTestSupport.h"
 #include "DisplayConfig.h"
 #include "FBThread.h"
+#include "ModuleThreads.h"
 #include "OverlayManager.h"
 #include "VSyncThread.h"
 
@@ -31,28 +31,6 @@ namespace {
 
 EGLDisplay kDisplay = reinterpret_cast<EGLDisplay>(0x1);
 EGLSurface kSurface = reinterpret_cast<EGLSurface>(0x2);
-
-// Threads of this process whose name is one of the module's thread names.
-int moduleThreadCount() {
-    int n = 0;
-    DIR* dir = opendir("/proc/self/task");
-    if (dir == nullptr) return -1;
-    while (dirent* e = readdir(dir)) {
-        if (e->d_name[0] == '.') continue;
-        std::string path = std::string("/proc/self/task/") + e->d_name + "/comm";
-        FILE* f = fopen(path.c_str(), "r");
-        if (f == nullptr) continue;
-        char name[32] = {0};
-        if (fgets(name, sizeof(name), f) != nullptr) {
-            std::string s(name);
-            if (!s.empty() && s.back() == '\n') s.pop_back();
-            if (s == "VSyncThreadHWC" || s == "DisplayThread" || s == "FBThread") n++;
-        }
-        fclose(f);
-    }
-    closedir(dir);
-    return n;
-}
 
 class DeviceTest : public ::testing::Test {
 protected:
@@ -117,7 +95,7 @@ TEST_F(DeviceTest, OpenRefusesAnyOtherNameAndLeavesTheOutParameterAlone) {
 }
 
 TEST_F(DeviceTest, OpenStartsTheThreadsAndCloseStopsEveryOne) {
-    ASSERT_EQ(0, moduleThreadCount());
+    ASSERT_EQ(0, hwc::moduleThreadCount());
     hwc_composer_device_t* dev = open();
     ASSERT_NE(nullptr, dev);
     EXPECT_EQ(HARDWARE_DEVICE_TAG, dev->common.tag);
@@ -134,7 +112,7 @@ TEST_F(DeviceTest, OpenStartsTheThreadsAndCloseStopsEveryOne) {
     EXPECT_TRUE(state.fbThread->isRunning());
     EXPECT_TRUE(state.vsyncThread->isRunning());
     EXPECT_TRUE(display->isRunning());
-    EXPECT_TRUE(hwctest::waitUntil([] { return moduleThreadCount() == 3; }));
+    EXPECT_TRUE(hwctest::waitUntil([] { return hwc::moduleThreadCount() == 3; }));
     EXPECT_EQ(1u, quill::count("Initialized, ptr: 0x"));
 
     // A second device shares the running threads and reports version 2.
@@ -151,7 +129,7 @@ TEST_F(DeviceTest, OpenStartsTheThreadsAndCloseStopsEveryOne) {
     EXPECT_EQ(nullptr, hwc::moduleState().vsyncThread.get());
     EXPECT_EQ(nullptr, hwc::moduleState().fbThread.get());
     close(dev);
-    EXPECT_EQ(0, moduleThreadCount());
+    EXPECT_EQ(0, hwc::moduleThreadCount());
 }
 
 TEST_F(DeviceTest, WithoutAFramebufferThereIsNoVSyncSource) {

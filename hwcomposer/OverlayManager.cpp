@@ -75,7 +75,6 @@ Manager::Manager() {
 }
 
 Manager::~Manager() {
-    for (auto& entry : mNodes) delete entry.second;
     mNodes.clear();
     if (mTVOutFd >= 0) zelfb::closeDevice(mTVOutFd);
     if (mFbFd >= 0) zelfb::closeDevice(mFbFd);
@@ -136,11 +135,12 @@ void Manager::prepare(hwc_layer_t* layer) {
     Node* node = nullptr;
     auto it = mNodes.find(layer->identity);
     if (it != mNodes.end()) {
-        node = it->second;
+        node = it->second.get();
     } else if (static_cast<int>(mNodes.size()) < mOverlayCount) {
-        node = new Node(*this);
+        auto created = std::make_unique<Node>(*this);
+        node = created.get();
         node->setIdentity(layer->identity);
-        mNodes[layer->identity] = node;
+        mNodes[layer->identity] = std::move(created);
         HWC_LOGI("[%s] create node(%p) for identity:%d", __PRETTY_FUNCTION__, node, layer->identity);
         if (mTVOutNode == nullptr) {
             mTVOutNode = node;
@@ -267,13 +267,12 @@ int Manager::trigger(bool clear) {
     return 0;
 }
 
-void Manager::enableFBLayer(int value, bool finishing) {
+void Manager::enableFBLayer(int value, bool finishing, const char* caller) {
     if (zelfb::ioctlDevice(mFbFd, ZELFB_FBLAYER_ENABLE, &value) < 0) {
         if (finishing) {
-            HWC_LOGE("[%s] ZELFB_FBLAYER_ENABLE failed:%s at finishing state", "int ZelOverlay::Manager::flip()",
-                     strerror(errno));
+            HWC_LOGE("[%s] ZELFB_FBLAYER_ENABLE failed:%s at finishing state", caller, strerror(errno));
         } else {
-            HWC_LOGE("[%s] ZELFB_FBLAYER_ENABLE failed:%s", "int ZelOverlay::Manager::flip()", strerror(errno));
+            HWC_LOGE("[%s] ZELFB_FBLAYER_ENABLE failed:%s", caller, strerror(errno));
         }
     }
 }
@@ -281,7 +280,7 @@ void Manager::enableFBLayer(int value, bool finishing) {
 void Manager::removeUnlinkedNodes() {
     VLOGD("[Node] -> start to clear unlink node. map size(%d)", static_cast<int>(mNodes.size()));
     for (auto it = mNodes.begin(); it != mNodes.end();) {
-        Node* node = it->second;
+        Node* node = it->second.get();
         uint32_t id = it->first;
         HWC_LOGI("[%s] try to delete node (%p) for identity:%d", __PRETTY_FUNCTION__, node, id);
         bool reserved = true;
@@ -306,7 +305,6 @@ void Manager::removeUnlinkedNodes() {
             node->leaveVideoMode();
             mTVOutNode = nullptr;
         }
-        delete node;
         it = mNodes.erase(it);
     }
     VLOGD("[Node] <- finish to clear unlink nodes");
@@ -335,7 +333,7 @@ int Manager::flip() {
         mFlippedGroup = -1;
         if (glSwitch == GL_NO_CHANGE) return 0;
         VLOGD("[Node]     empty group (%d) glSwitch (%d)", head, glSwitch);
-        enableFBLayer(glSwitch, false);
+        enableFBLayer(glSwitch, false, __PRETTY_FUNCTION__);
         return 1;
     }
 
@@ -352,7 +350,7 @@ int Manager::flip() {
         VLOGD("[Node]     invalid node group");
         if (mForceEnableGL) {
             VLOGD("[Node]     force enable gl");
-            enableFBLayer(1, true);
+            enableFBLayer(1, true, __PRETTY_FUNCTION__);
             mForceEnableGL = false;
         }
     } else {
@@ -373,7 +371,7 @@ int Manager::flip() {
         int glSwitch = mGLSwitch[head];
         if (glSwitch != GL_NO_CHANGE) {
             VLOGD("[Node]     no empty group (%d) glSwitch (%d)", head, glSwitch);
-            enableFBLayer(glSwitch, false);
+            enableFBLayer(glSwitch, false, __PRETTY_FUNCTION__);
         }
     }
     if (zelfb::ioctlDevice(mFbFd, ZELFB_SET_VIDEO_LAYERS, mLayers.data()) < 0) {

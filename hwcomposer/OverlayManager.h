@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <hardware/hwcomposer.h>
@@ -89,13 +90,14 @@ private:
     bool isUnlinkNodesExistLocked();
     void removeUnlinkedNodes();
     void copyDirtyImages(int group, int* copied);
-    void enableFBLayer(int value, bool finishing);
+    // Logs a failure as the caller's (`caller`: its __PRETTY_FUNCTION__).
+    void enableFBLayer(int value, bool finishing, const char* caller);
 
     int mTVOutFd = -1;
     int mFbFd = -1;
     int mOverlayCount = -1;
     int mOverlaysUsed = 0;
-    std::map<uint32_t, Node*> mNodes;
+    std::map<uint32_t, std::unique_ptr<Node>> mNodes;
     std::vector<Node*> mGroups[GROUP_COUNT];
     int mDrawingGroup = -1;
     int mFlippedGroup = -1;

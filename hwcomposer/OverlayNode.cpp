@@ -96,17 +96,17 @@ void mapFormatForTarn(int format, int* srcFormat, int* dstFormat, int* bytesPerP
 void mapFormatForFB(int format, int* overlayFormat) {
     switch (format) {
         case kFormatRgba8888:
-        case kFormatBgra8888: *overlayFormat = 0x404; break;
+        case kFormatBgra8888: *overlayFormat = ZELFB_FORMAT_ARGB8888; break;
         case kFormatRgbx8888:
             HWC_LOGW("[%s] not specified format:%d, use as RGBA8888", __PRETTY_FUNCTION__, format);
-            *overlayFormat = 0x504;
+            *overlayFormat = ZELFB_FORMAT_XRGB8888;
             break;
-        case kFormatRgb565: *overlayFormat = 0x102; break;
+        case kFormatRgb565: *overlayFormat = ZELFB_FORMAT_RGB565; break;
         case kFormatI420:
         case kFormatYv12: *overlayFormat = 0x602; break;
         default:
             HWC_LOGW("[%s] not specified format:%d, use as RGBA8888", __PRETTY_FUNCTION__, format);
-            *overlayFormat = 0x504;
+            *overlayFormat = ZELFB_FORMAT_XRGB8888;
             break;
     }
 }

@@ -543,8 +543,8 @@ TEST_F(NodeTest, FlipFillsOneRecordAndPostsTheLastImageAgainWhenNothingIsNew) {
     EXPECT_EQ(DisplayBufferQueue::ACQUIRED, node.queue().slotState(slot));
     EXPECT_EQ(1u, r.layer_enable);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(node.queue().slotAddress(slot)), r.src_base_addr);
-    EXPECT_EQ(0xDEADBEEFu, r.src_phy_addr);
-    EXPECT_EQ(0x102u, r.src_fmt);
+    EXPECT_EQ(ZELFB_PHY_ADDR_LEFT, r.src_phy_addr);
+    EXPECT_EQ(static_cast<uint32_t>(ZELFB_FORMAT_RGB565), r.src_fmt);
     EXPECT_EQ(kXres, r.src_pitch);
     EXPECT_EQ(0u, r.src_offset_x);
     EXPECT_EQ(0u, r.src_offset_y);
@@ -578,7 +578,7 @@ TEST_F(NodeTest, StereoFlipFillsTwoRecordsOverTheSameTarget) {
     ASSERT_EQ(0, node.updateImage());
     fb_overlay_layer records[2] = {};
     ASSERT_EQ(2, node.flipBegin(records, false));
-    EXPECT_EQ(0xDEADBEEFu, records[0].src_phy_addr);
+    EXPECT_EQ(ZELFB_PHY_ADDR_LEFT, records[0].src_phy_addr);
     EXPECT_EQ(0xBAADBEEFu, records[1].src_phy_addr);
     EXPECT_EQ(records[0].src_base_addr, records[1].src_base_addr);
     // Top and bottom halves of the 8 x 4 destination.
@@ -588,7 +588,7 @@ TEST_F(NodeTest, StereoFlipFillsTwoRecordsOverTheSameTarget) {
     EXPECT_EQ(2u, records[1].src_height);
     for (const fb_overlay_layer& r : records) {
         EXPECT_EQ(1u, r.layer_enable);
-        EXPECT_EQ(0x404u, r.src_fmt);
+        EXPECT_EQ(static_cast<uint32_t>(ZELFB_FORMAT_ARGB8888), r.src_fmt);
         EXPECT_EQ(8u, r.src_width);
         EXPECT_EQ(4u, r.tgt_offset_x);
         EXPECT_EQ(2u, r.tgt_offset_y);

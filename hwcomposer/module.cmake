@@ -6,6 +6,7 @@ add_library(hwc_module OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/VSyncThread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FBThread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DisplayConfig.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Hw2dEngine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HWComposer.cpp)
 target_include_directories(hwc_module PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(hwc_module PUBLIC hwc_overlay)
@@ -28,6 +29,7 @@ project_add_gtest(hwc_module_test LABEL composer
     ${CMAKE_CURRENT_LIST_DIR}/OverlayManager_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DisplayThreads_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HWComposer_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Hw2dEngine_test.cpp
   LIBS hwc_module
   TIMEOUT 120)
 

@@ -2,7 +2,6 @@
 // module, opens the composer device, takes vsync events and for each frame builds a layer list,
 // calls prepare, draws what stays on OpenGL and calls set; at the end it writes the composed screen
 // as a PNG and prints what it measured.
-#include <dirent.h>
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdio.h>
@@ -11,10 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <cutils/properties.h>
@@ -23,13 +25,16 @@
 #include <utils/Timers.h>
 #include <zelfb/SimDriver.h>
 
+#include "Hw2dMethods.h"
+#include "ModuleThreads.h"
+#include "RgbScene.h"
 #include "Scenario.h"
 
 namespace {
 
 const char* const kUsage =
     "usage: hwc-sim [--frames N] [--png FILE] [--format i420|yv12] [--rotate] [--stereo]\n"
-    "               [--sw-vsync] [--overlays N] [--module PATH] [--keep-open]\n";
+    "               [--sw-vsync] [--overlays N] [--module PATH] [--keep-open] [--engine overlay|2d]\n";
 
 struct Options {
     int frames = 300;
@@ -38,6 +43,7 @@ struct Options {
     int overlays = 4;
     bool swVSync = false;
     bool keepOpen = false;  // unload the library with the device still open
+    bool engine2d = false;  // compose RGB layers through the 2D engine instead of overlays
     hwcsim::ScenarioOptions scene;
 };
 
@@ -64,6 +70,40 @@ struct VSyncLog {
         std::lock_guard<std::mutex> l(lock);
         return times;
     }
+    int64_t last() {
+        std::lock_guard<std::mutex> l(lock);
+        return times.empty() ? 0 : times.back();
+    }
+};
+
+// The 2D engine path's display side: a flip at every vsync, as the platform's display thread does.
+class EngineFlipper {
+public:
+    EngineFlipper(const zel_hw2d_methods_t* engine, VSyncLog* vsync)
+        : mEngine(engine), mVSync(vsync), mThread([this] { run(); }) {}
+    ~EngineFlipper() { stop(); }
+    void stop() {
+        mStop = true;
+        if (mThread.joinable()) mThread.join();
+    }
+    int posted() const { return mPosted.load(); }
+
+private:
+    void run() {
+        size_t seen = 0;
+        while (!mStop) {
+            const size_t now = mVSync->waitBeyond(seen, 100);
+            if (now == 0) continue;
+            seen = now;
+            if (mEngine->flip() & 0x19) mPosted++;  // posted, framebuffer kept, or taken down
+        }
+    }
+
+    const zel_hw2d_methods_t* mEngine;
+    VSyncLog* mVSync;
+    std::atomic<bool> mStop{false};
+    std::atomic<int> mPosted{0};
+    std::thread mThread;
 };
 
 bool parseInt(const char* text, int min, int max, int* out) {
@@ -118,6 +158,15 @@ int parseArgs(int argc, char** argv, Options* o) {
                 fprintf(stderr, "hwc-sim: --format is i420 or yv12, not \"%s\"\n", v);
                 return 2;
             }
+        } else if (a == "--engine") {
+            const char* v = value("--engine");
+            if (!v) return 2;
+            if (strcmp(v, "2d") == 0) {
+                o->engine2d = true;
+            } else if (strcmp(v, "overlay") != 0) {
+                fprintf(stderr, "hwc-sim: --engine is overlay or 2d, not \"%s\"\n", v);
+                return 2;
+            }
         } else if (a == "--rotate") {
             o->scene.rotateCamera = true;
         } else if (a == "--stereo") {
@@ -146,28 +195,6 @@ std::string defaultModulePath() {
     std::string dir(path);
     dir = dir.substr(0, dir.rfind('/') + 1);
     return dir + "hwcomposer.kr4410.so";
-}
-
-// Threads of this process whose name is one of the module's thread names.
-int moduleThreadCount() {
-    int n = 0;
-    DIR* dir = opendir("/proc/self/task");
-    if (dir == nullptr) return -1;
-    while (dirent* e = readdir(dir)) {
-        if (e->d_name[0] == '.') continue;
-        std::string path = std::string("/proc/self/task/") + e->d_name + "/comm";
-        FILE* f = fopen(path.c_str(), "r");
-        if (f == nullptr) continue;
-        char name[32] = {0};
-        if (fgets(name, sizeof(name), f) != nullptr) {
-            std::string s(name);
-            if (!s.empty() && s.back() == '\n') s.pop_back();
-            if (s == "VSyncThreadHWC" || s == "DisplayThread" || s == "FBThread") n++;
-        }
-        fclose(f);
-    }
-    closedir(dir);
-    return n;
 }
 
 double percentileMs(std::vector<int64_t> v, double p) {
@@ -232,16 +259,34 @@ int main(int argc, char** argv) {
     }
     printf("hwc-sim: %d frames, module %s, device version %u\n", o.frames, o.module.c_str(), device->version);
 
+    const zel_hw2d_methods_t* engine = nullptr;
+    if (o.engine2d) {
+        engine = static_cast<const zel_hw2d_methods_t*>(dlsym(library, ZEL_HW2D_METHODS_SYM));
+        if (engine == nullptr) {
+            fprintf(stderr, "hwc-sim: %s has no 2D engine entry points \"%s\"\n", o.module.c_str(),
+                    ZEL_HW2D_METHODS_SYM);
+            device->close(device);
+            dlclose(library);
+            return 1;
+        }
+        engine->registerProcs(&vsync.procs);
+        // As the platform's dump does: the engine takes its debug settings from it.
+        engine->dump(nullptr, 0);
+    }
+
     hwcsim::Scenario scene(o.scene);
-    std::vector<unsigned char> storage(sizeof(hwc_layer_list_t) + 8 * sizeof(hwc_layer_t));
+    hwcsim::RgbScene rgbScene(o.scene.width, o.scene.height);
+    std::vector<unsigned char> storage(sizeof(hwc_layer_list_t) + hwcsim::RgbScene::kMaxLayers * sizeof(hwc_layer_t));
     auto* list = reinterpret_cast<hwc_layer_list_t*>(storage.data());
     void* const eglDisplay = reinterpret_cast<void*>(0x1);
     void* const eglSurface = reinterpret_cast<void*>(0x2);
     std::vector<uint32_t> framebuffer;
-    int framesOnGL = 0;
+    int framesOnGL = 0, layersOnGL = 0, singleLayerFrames = 0;
     int64_t longestHold = 0;
     size_t seen = 0;
     int status = 0;
+    std::unique_ptr<EngineFlipper> flipper;
+    if (engine) flipper = std::make_unique<EngineFlipper>(engine, &vsync);
     for (int i = 0; i < o.frames && status == 0; i++) {
         // One frame per vsync, as the compositor runs.
         seen = vsync.waitBeyond(seen, 2000);
@@ -250,23 +295,54 @@ int main(int argc, char** argv) {
             status = 1;
             break;
         }
-        scene.fillList(i, list);
-        int64_t t0 = systemTime(SYSTEM_TIME_MONOTONIC);
-        hwc->prepare(hwc, list);
-        int64_t held = systemTime(SYSTEM_TIME_MONOTONIC) - t0;
-        if (scene.drawFramebuffer(i, list, &framebuffer) > 0) framesOnGL++;
-        zelfb::SimDriver::instance().setFramebuffer(framebuffer);
-        int64_t t1 = systemTime(SYSTEM_TIME_MONOTONIC);
-        if (hwc->set(hwc, eglDisplay, eglSurface, list) != 0) {
-            fprintf(stderr, "hwc-sim: set failed at frame %d\n", i);
-            status = 1;
+        int64_t held = 0;
+        if (engine) {
+            // The 2D path: the engine takes the layers it can, OpenGL draws the rest above them.
+            rgbScene.fillList(i, list);
+            int64_t t0 = systemTime(SYSTEM_TIME_MONOTONIC);
+            engine->setStatus(1);
+            if (engine->dequeue() != 0) {
+                fprintf(stderr, "hwc-sim: the 2D engine is not available\n");
+                status = 1;
+                break;
+            }
+            if (hwcsim::RgbScene::singleLayerFrame(i)) {
+                engine->prepareSingleLayer(&list->hwLayers[0]);
+                singleLayerFrames++;
+            } else {
+                for (uint32_t n = 0; n < list->numHwLayers; n++) engine->prepare(&list->hwLayers[n]);
+            }
+            held = systemTime(SYSTEM_TIME_MONOTONIC) - t0;
+            const int drawn = rgbScene.drawFramebuffer(i, list, &framebuffer);
+            layersOnGL += drawn;
+            if (drawn > 0) framesOnGL++;
+            zelfb::SimDriver::instance().setFramebuffer(framebuffer);
+            int64_t t1 = systemTime(SYSTEM_TIME_MONOTONIC);
+            engine->trigger();
+            if (engine->set(eglDisplay, eglSurface, list, 0) != 0) {
+                fprintf(stderr, "hwc-sim: set failed at frame %d\n", i);
+                status = 1;
+            }
+            held += systemTime(SYSTEM_TIME_MONOTONIC) - t1;
+        } else {
+            scene.fillList(i, list);
+            int64_t t0 = systemTime(SYSTEM_TIME_MONOTONIC);
+            hwc->prepare(hwc, list);
+            held = systemTime(SYSTEM_TIME_MONOTONIC) - t0;
+            if (scene.drawFramebuffer(i, list, &framebuffer) > 0) framesOnGL++;
+            zelfb::SimDriver::instance().setFramebuffer(framebuffer);
+            int64_t t1 = systemTime(SYSTEM_TIME_MONOTONIC);
+            if (hwc->set(hwc, eglDisplay, eglSurface, list) != 0) {
+                fprintf(stderr, "hwc-sim: set failed at frame %d\n", i);
+                status = 1;
+            }
+            held += systemTime(SYSTEM_TIME_MONOTONIC) - t1;
         }
-        held += systemTime(SYSTEM_TIME_MONOTONIC) - t1;
         longestHold = std::max(longestHold, held);
     }
 
     // The last frame reaches the screen at a flip a vsync or a few later.
-    if (status == 0 && !o.scene.stereo) {
+    if (status == 0 && !o.scene.stereo && !engine) {
         android::Rect video = scene.layersOf(o.frames - 1)[1].frame;
         bool shown = false;
         for (int waited = 0; waited < 10 && !(shown = lastFrameShown(video)); waited++) {
@@ -281,6 +357,7 @@ int main(int argc, char** argv) {
     }
     // The flip that showed it may still be composing; one more vsync settles it.
     seen = vsync.waitBeyond(seen, 2000);
+    if (flipper) flipper->stop();
     hwc->methods->eventControl(hwc, HWC_EVENT_VSYNC, 0);
 
     std::vector<int64_t> times = vsync.snapshot();
@@ -294,7 +371,16 @@ int main(int argc, char** argv) {
     printf("frames: %d\n", o.frames);
     printf("vsync callbacks: %zu\n", times.size());
     printf("overlay flips: %d\n", zelfb::SimDriver::instance().triggerCount());
-    printf("frames with a media or camera layer on OpenGL: %d\n", framesOnGL);
+    if (engine) {
+        const zelfb::SimG2dStats g2d = zelfb::SimDriver::instance().g2dStats();
+        printf("2D engine commands: %d, layers per command: %.2f, commands per frame: %.2f\n", g2d.commands,
+               g2d.commands ? static_cast<double>(g2d.layers) / g2d.commands : 0.0,
+               static_cast<double>(g2d.commands) / o.frames);
+        printf("2D engine fallbacks to OpenGL: %d layers in %d frames\n", layersOnGL, framesOnGL);
+        printf("2D engine single-layer frames: %d, flips: %d\n", singleLayerFrames, flipper->posted());
+    } else {
+        printf("frames with a media or camera layer on OpenGL: %d\n", framesOnGL);
+    }
     printf("vsync interval: median %.3f ms, p99 %.3f ms\n", percentileMs(intervals, 0.5), percentileMs(intervals, 0.99));
     printf("flip after vsync: median %.3f ms, p99 %.3f ms\n", percentileMs(flips, 0.5), percentileMs(flips, 0.99));
     printf("longest prepare+set: %.3f ms\n", longestHold / 1e6);
@@ -310,10 +396,10 @@ int main(int argc, char** argv) {
 
     if (!o.keepOpen) {
         device->close(device);
-        printf("module threads after close: %d\n", moduleThreadCount());
+        printf("module threads after close: %d\n", hwc::moduleThreadCount());
     }
     dlclose(library);
-    printf("module threads after unload: %d\n", moduleThreadCount());
+    printf("module threads after unload: %d\n", hwc::moduleThreadCount());
     printf("driver descriptors open after unload: %d, overlay buffers registered: %zu\n",
            zelfb::SimDriver::instance().openDescriptorCount(), zelfb::SimDriver::instance().registeredBufferCount());
     return status;

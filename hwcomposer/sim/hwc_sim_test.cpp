@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "RgbScene.h"
 #include "Scenario.h"
 
 namespace {
@@ -37,6 +38,20 @@ std::string tempPng(const char* name) {
     return std::string(dir ? dir : "/tmp") + "/hwc_sim_test_" + std::to_string(getpid()) + "_" + name + ".png";
 }
 
+// Reads the run's screen (and removes the file); checks that it matches `expected` within
+// `tolerance` per channel and that it clearly differs from `earlier`, so the match is not trivial.
+void expectScreen(const std::string& png, uint32_t width, uint32_t height, const std::vector<uint32_t>& expected,
+                  const std::vector<uint32_t>& earlier, int tolerance) {
+    std::vector<uint32_t> actual;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(hwcsim::readPng(png, &actual, &w, &h));
+    unlink(png.c_str());
+    ASSERT_EQ(width, w);
+    ASSERT_EQ(height, h);
+    EXPECT_EQ(0, hwcsim::countMismatches(expected, actual, w, h, tolerance));
+    EXPECT_GT(hwcsim::countMismatches(earlier, actual, w, h, tolerance), 1000);
+}
+
 struct SceneCase {
     const char* name;
     const char* args;
@@ -63,16 +78,10 @@ TEST_P(SimulatorTest, ComposedScreenMatchesTheLastFrame) {
               run.output.find("driver descriptors open after unload: 0, overlay buffers registered: 0\n"))
         << run.output;
 
-    std::vector<uint32_t> actual;
-    uint32_t w = 0, h = 0;
-    ASSERT_TRUE(hwcsim::readPng(png, &actual, &w, &h));
-    unlink(png.c_str());
+    // An earlier frame (video elsewhere) must not match.
     hwcsim::Scenario scene(c.options);
-    ASSERT_EQ(scene.options().width, w);
-    ASSERT_EQ(scene.options().height, h);
-    EXPECT_EQ(0, hwcsim::countMismatches(scene.expectedScreen(frames - 1), actual, w, h, 24));
-    // The picture is not trivially right: an earlier frame (video elsewhere) must not match.
-    EXPECT_GT(hwcsim::countMismatches(scene.expectedScreen(frames - 11), actual, w, h, 24), 1000);
+    expectScreen(png, scene.options().width, scene.options().height, scene.expectedScreen(frames - 1),
+                 scene.expectedScreen(frames - 11), 24);
 }
 
 hwcsim::ScenarioOptions options(int format, bool rotate) {
@@ -92,6 +101,29 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SimulatorTest,
                                            SceneCase{"two_buffers", "", options(0x100, false),
                                                      "ro.sf.triplebuf.disable=1"}),
                          [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
+
+// The 2D engine path: RGB layers blended by the simulated engine, one left to OpenGL, single-layer
+// frames scaled through a matrix; the screen must match the scene's own computation of the frame.
+TEST(Simulator2dEngine, ComposedScreenMatchesTheLastFrame) {
+    const int frames = 120;  // the last one carries the scaled layer that OpenGL draws
+    std::string png = tempPng("engine2d");
+    SimRun run = runSim("--engine 2d --frames " + std::to_string(frames) + " --png " + png);
+    ASSERT_EQ(0, run.status) << run.output;
+    // Six layers a frame (two commands) and one left to OpenGL in every other run of 20 frames;
+    // three frames of one layer.
+    EXPECT_NE(std::string::npos, run.output.find("2D engine fallbacks to OpenGL: 57 layers in 57 frames\n"))
+        << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("2D engine commands: 237,")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("2D engine single-layer frames: 3,")) << run.output;
+    EXPECT_NE(std::string::npos,
+              run.output.find("driver descriptors open after unload: 0, overlay buffers registered: 0\n"))
+        << run.output;
+
+    // With the panel elsewhere and no OpenGL layer the picture differs.
+    hwcsim::RgbScene scene(320, 240);
+    expectScreen(png, scene.width(), scene.height(), scene.expectedScreen(frames - 1), scene.expectedScreen(frames - 21),
+                 3);
+}
 
 TEST(SimulatorUnload, UnloadingWithTheDeviceOpenStopsEveryThreadAndFreesEverything) {
     SimRun run = runSim("--frames 30 --keep-open");
@@ -113,6 +145,7 @@ TEST(SimulatorCommandLine, BadArgumentsAndAMissingModuleFailClearly) {
         {"--frames abc", 2, "hwc-sim: --frames wants a number from 1 to 1000000, not \"abc\""},
         {"--frames 0", 2, "hwc-sim: --frames wants a number from 1 to 1000000"},
         {"--format rgb", 2, "hwc-sim: --format is i420 or yv12, not \"rgb\""},
+        {"--engine 3d", 2, "hwc-sim: --engine is overlay or 2d, not \"3d\""},
         {"--png", 2, "hwc-sim: --png needs a value"},
         {"--bogus", 2, "hwc-sim: unknown argument \"--bogus\""},
         {"--module /nonexistent/hwcomposer.kr4410.so", 1, "hwc-sim: cannot load /nonexistent/hwcomposer.kr4410.so"},

@@ -1,4 +1,5 @@
-// The simulated display driver: framebuffer with overlay layers, vsync device and TV-out.
+// The simulated display driver: framebuffer with overlay layers, vsync device, TV-out and the 2D
+// engine.
 #include <zelfb/SimDriver.h>
 
 #include <png.h>
@@ -17,13 +18,19 @@
 #include <mutex>
 #include <set>
 
+#include <ui/GraphicBufferAllocator.h>
+#include <zelg2d/zelg2d.h>
+
+#include "SimG2d.h"
+
 namespace zelfb {
 
 namespace {
 
-enum class Kind { Fb, Vsync, TvOut };
+enum class Kind { Fb, Vsync, TvOut, G2d };
 
-constexpr size_t kMaxLoggedRequests = 65536;
+// The request log keeps a recent window; counts per request code cover every request since reset.
+constexpr size_t kMaxLoggedRequests = 4096;
 
 int64_t monotonicNs() {
     struct timespec t {};
@@ -53,6 +60,7 @@ struct SimDriver::State {
     std::set<std::string> absent;
     std::map<unsigned long, std::pair<int, int>> failures;  // code -> (errno, remaining)
     std::deque<SimRequest> log;
+    std::map<unsigned long, size_t> counts;                 // code -> requests since reset
     std::map<uintptr_t, uintptr_t> buffers;                 // address -> size
     std::vector<fb_overlay_layer> pending, shown;
     bool fbPending = true, fbShown = true;
@@ -60,6 +68,7 @@ struct SimDriver::State {
     SimTvOutState tv;
     std::vector<uint32_t> framebuffer, screen;
     int64_t vsyncBase = 0;
+    int g2dCommands = 0, g2dLayers = 0;
 
     void resetTo(const SimConfig& c) {
         cfg = c;
@@ -68,6 +77,8 @@ struct SimDriver::State {
         absent.clear();
         failures.clear();
         log.clear();
+        counts.clear();
+        g2dCommands = g2dLayers = 0;
         buffers.clear();
         pending.assign(static_cast<size_t>(cfg.overlayCount), fb_overlay_layer{});
         shown = pending;
@@ -198,6 +209,7 @@ struct SimDriver::State {
 
     int fbRequest(unsigned long code, uintptr_t arg, SimRequest& rec);
     int tvRequest(unsigned long code, uintptr_t arg, SimRequest& rec);
+    int g2dRequest(unsigned long code, uintptr_t arg, SimRequest& rec);
 };
 
 SimDriver& SimDriver::instance() {
@@ -229,6 +241,8 @@ int SimDriver::open(const char* path, int) {
         kind = Kind::Vsync;
     } else if (strcmp(path, ZELFB_DEV_TVOUT) == 0) {
         kind = Kind::TvOut;
+    } else if (strcmp(path, ZELG2D_DEV) == 0) {
+        kind = Kind::G2d;
     } else {
         errno = ENOENT;
         return -1;
@@ -276,6 +290,8 @@ int SimDriver::ioctl(int fd, unsigned long code, uintptr_t arg) {
             error = mState->fbRequest(code, arg, rec);
         } else if (kind == Kind::TvOut) {
             error = mState->tvRequest(code, arg, rec);
+        } else if (kind == Kind::G2d) {
+            error = mState->g2dRequest(code, arg, rec);
         } else if (code != ZELFB_VSYNC_WAIT) {
             error = ENOTTY;
         }
@@ -287,8 +303,9 @@ int SimDriver::ioctl(int fd, unsigned long code, uintptr_t arg) {
             rec.vsyncNs = tick;
         }
         rec.result = error;
+        ++mState->counts[code];
         if (mState->log.size() >= kMaxLoggedRequests) mState->log.pop_front();
-        mState->log.push_back(rec);
+        mState->log.push_back(std::move(rec));
         if (tick) {
             // Sleep outside the lock until the next tick of the refresh grid.
             l.unlock();
@@ -404,6 +421,19 @@ int SimDriver::State::fbRequest(unsigned long code, uintptr_t arg, SimRequest& r
     }
 }
 
+int SimDriver::State::g2dRequest(unsigned long code, uintptr_t arg, SimRequest& rec) {
+    if (code != ZELG2D_PROCESS) return ENOTTY;
+    if (!arg) return EFAULT;
+    int layers = 0;
+    const int error = executeG2dCommand(*reinterpret_cast<const g2d_command_t*>(arg), &layers);
+    rec.intValue = layers;
+    if (error == 0) {
+        ++g2dCommands;
+        g2dLayers += layers;
+    }
+    return error;
+}
+
 int SimDriver::State::tvRequest(unsigned long code, uintptr_t arg, SimRequest& rec) {
     switch (code) {
         case TVOUT_POST_VIDEO_BUFFER: {
@@ -458,14 +488,21 @@ std::vector<SimRequest> SimDriver::requests() const {
 
 size_t SimDriver::countRequests(unsigned long code) const {
     std::lock_guard<std::mutex> l(mState->lock);
-    size_t n = 0;
-    for (const SimRequest& r : mState->log) n += r.code == code;
-    return n;
+    auto it = mState->counts.find(code);
+    return it == mState->counts.end() ? 0 : it->second;
 }
 
 void SimDriver::clearRequests() {
     std::lock_guard<std::mutex> l(mState->lock);
     mState->log.clear();
+    mState->counts.clear();
+}
+
+size_t SimDriver::loggedRequestLimit() { return kMaxLoggedRequests; }
+
+SimG2dStats SimDriver::g2dStats() const {
+    std::lock_guard<std::mutex> l(mState->lock);
+    return SimG2dStats{mState->g2dCommands, mState->g2dLayers};
 }
 
 std::vector<fb_overlay_layer> SimDriver::shownLayers() const {

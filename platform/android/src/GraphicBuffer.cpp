@@ -77,9 +77,21 @@ GraphicBuffer::GraphicBuffer(uint32_t w, uint32_t h, PixelFormat fmt, uint32_t u
     stride = layout.stride;
     mData.assign(layout.size, 0);
     mInitCheck = NO_ERROR;
+    // Buffers for the 2D engine are mapped for the hardware for as long as they live.
+    if ((usage & USAGE_HW_2D) &&
+        GraphicBufferAllocator::get().map(mData.data(), w, h, static_cast<uint32_t>(mData.size()), fmt,
+                                          &mDeviceAddress) != NO_ERROR) {
+        mDeviceAddress = 0;
+    }
 }
 
-GraphicBuffer::~GraphicBuffer() { free(mHandle); }
+GraphicBuffer::~GraphicBuffer() {
+    if (mDeviceAddress) {
+        GraphicBufferAllocator::get().unmap(mData.data(), static_cast<uint32_t>(mData.size()), format,
+                                            mDeviceAddress);
+    }
+    free(mHandle);
+}
 
 status_t GraphicBuffer::lock(uint32_t u, void** vaddr) { return lock(u, getBounds(), vaddr); }
 
@@ -133,14 +145,30 @@ status_t GraphicBufferAllocator::unmap(void* vaddr, uint32_t size, PixelFormat, 
     return NO_ERROR;
 }
 
-uintptr_t GraphicBufferAllocator::deviceAddressOf(const void* vaddr) const {
+GraphicBufferAllocator& GraphicBufferAllocator::get() { return getInstance(); }
+
+uintptr_t GraphicBufferAllocator::deviceAddressOf(const void* vaddr) const { return deviceAddressOf(vaddr, 1); }
+
+uintptr_t GraphicBufferAllocator::deviceAddressOf(const void* vaddr, size_t size) const {
     Mutex::Autolock _l(mLock);
     const uintptr_t a = reinterpret_cast<uintptr_t>(vaddr);
     auto it = mBlocks.upper_bound(a);
     if (it == mBlocks.begin()) return 0;
     --it;
-    if (a >= it->first + it->second.size) return 0;
+    if (a - it->first >= it->second.size || size > it->second.size - (a - it->first)) return 0;
     return it->second.deviceAddress + (a - it->first);
+}
+
+void* GraphicBufferAllocator::cpuAddressOf(uintptr_t deviceAddress, size_t size) const {
+    Mutex::Autolock _l(mLock);
+    // Device addresses grow with the CPU-ordered map's insertion order, not its key order.
+    for (const auto& [cpu, block] : mBlocks) {
+        if (deviceAddress < block.deviceAddress) continue;
+        const uintptr_t offset = deviceAddress - block.deviceAddress;
+        if (offset >= block.size || size > block.size - offset) continue;
+        return reinterpret_cast<void*>(cpu + offset);
+    }
+    return nullptr;
 }
 
 size_t GraphicBufferAllocator::mappedCount() const {

@@ -1,5 +1,5 @@
-// The simulated display driver behind the device seam: "/dev/graphics/fb0", "/dev/zelfb_vsync"
-// and "/dev/TV-out" in this process.
+// The simulated display driver behind the device seam: "/dev/graphics/fb0", "/dev/zelfb_vsync",
+// "/dev/TV-out" and the 2D engine "/dev/zelg2d" in this process.
 //
 // It checks every request as the kernel driver would and refuses bad ones with errno: EBADF for a
 // descriptor that is not open, ENOTTY for a request the device does not know, EFAULT for a null
@@ -10,7 +10,10 @@
 // shown) blended over them with its alpha. A stereoscopic record (layer type 1 to 4) shows one eye
 // on alternate columns (types 1, 3) or rows (types 2, 4) of its target: the left eye on even ones,
 // the right eye (source physical address ZELFB_PHY_ADDR_RIGHT) on odd ones. The vsync wait returns at the next tick of the
-// refresh-rate grid. Every request is logged. All calls are thread-safe.
+// refresh-rate grid. The 2D engine checks each ZELG2D_PROCESS command (formats, sizes, rotation
+// codes, device addresses inside memory the graphic buffer allocator mapped, at least one enabled
+// layer) and blends its layers into the destination with pixman. Every request is counted and the
+// most recent ones are kept in a bounded log. All calls are thread-safe.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -33,9 +36,16 @@ struct SimRequest {
     uintptr_t arg = 0;              // the raw argument
     int result = 0;                 // 0, or the errno of the refusal
     int64_t timeNs = 0;             // monotonic clock at the request
-    int intValue = 0;               // value argument, or the int behind an int pointer
+    int intValue = 0;               // value argument, the int behind an int pointer, or the
+                                    // enabled layers of a 2D engine command
     std::vector<fb_overlay_layer> layers;  // the records of SET_VIDEO_LAYERS / SET_OVERLAY_LAYER
     int64_t vsyncNs = 0;            // vsync wait: the tick (monotonic) at which it returns
+};
+
+// What the 2D engine executed since reset.
+struct SimG2dStats {
+    int commands = 0;
+    int layers = 0;
 };
 
 struct SimTvOutState {
@@ -66,9 +76,13 @@ public:
     // The next `count` requests with this code fail with `error` (errno), before any check.
     void failRequest(unsigned long code, int error, int count = 1);
 
+    // The most recent requests (at most loggedRequestLimit()), oldest first.
     std::vector<SimRequest> requests() const;
+    // Requests with this code since reset or clearRequests(), however many the log still holds.
     size_t countRequests(unsigned long code) const;
     void clearRequests();
+    static size_t loggedRequestLimit();
+    SimG2dStats g2dStats() const;
 
     // Shown state (after the last ZELFB_TRIG_OVERLAY_OUT).
     std::vector<fb_overlay_layer> shownLayers() const;

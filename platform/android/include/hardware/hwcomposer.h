@@ -37,11 +37,16 @@ enum {
     HWC_TRANSFORM_ROT_90 = HAL_TRANSFORM_ROT_90,
     HWC_TRANSFORM_ROT_180 = HAL_TRANSFORM_ROT_180,
     HWC_TRANSFORM_ROT_270 = HAL_TRANSFORM_ROT_270,
+    HWC_TRANSFORM_MATRIX = 0x80,  /* the layer carries transformMatrix */
 };
+/* hwc_layer_t::matrixFlags */
+enum { HWC_MATRIX_AXIS_ALIGNED = 0x40000000 /* the matrix only scales and moves */ };
 /* hwc_layer_t::blending */
 enum { HWC_BLENDING_NONE = 0x0100, HWC_BLENDING_PREMULT = 0x0105, HWC_BLENDING_COVERAGE = 0x0405 };
 /* hwc_layer_t::layerType: the only kinds that may go to an overlay */
 enum { HWC_LAYER_TYPE_MEDIA = 3, HWC_LAYER_TYPE_CAMERA = 4 };
+/* hwc_layer_t::layerType of a layer the 2D engine draws through its matrix */
+enum { HWC_LAYER_TYPE_LINEAR = 2 };
 /* hwc_layer_t::s3dSource: any of these bits set means the buffer holds a left and a right image */
 enum { HWC_S3D_SOURCE_MASK = 0xE0 };
 /* hwc_layer_t::s3dLayout */
@@ -80,11 +85,14 @@ typedef struct hwc_layer {
     int32_t layerType;                  /*  72: HWC_LAYER_TYPE_MEDIA, HWC_LAYER_TYPE_CAMERA, ... */
     uint32_t identity;                  /*  76: stable per layer */
     pthread_mutex_t* mutex;             /*  80: held while the layer's buffer is copied */
-    uint32_t reserved84[10];            /*  84 */
-    char composerName[5];               /* 124: "OVL1" for an overlay layer */
+    float transformMatrix[8];           /*  84: with HWC_TRANSFORM_MATRIX, maps the source crop to
+                                                the screen: [m0 m1 m2; m3 m4 m5; m6 m7 1] */
+    uint32_t matrixFlags;               /* 116: HWC_MATRIX_* */
+    uint32_t reserved120;               /* 120 */
+    char composerName[5];               /* 124: "OVL1" for an overlay layer, "OVL2" for the 2D engine */
     uint8_t s3dSource;                  /* 129 */
     uint8_t s3dLayout;                  /* 130 */
-    uint8_t reserved131;                /* 131 */
+    uint8_t planeAlpha;                 /* 131: 0 to 255, the whole layer's opacity */
 } hwc_layer_t;
 
 typedef struct hwc_layer_list {
@@ -133,7 +141,10 @@ static_assert(offsetof(hwc_layer_t, graphicBuffer) == 64);
 static_assert(offsetof(hwc_layer_t, layerType) == 72);
 static_assert(offsetof(hwc_layer_t, identity) == 76);
 static_assert(offsetof(hwc_layer_t, mutex) == 80);
+static_assert(offsetof(hwc_layer_t, transformMatrix) == 84);
+static_assert(offsetof(hwc_layer_t, matrixFlags) == 116);
 static_assert(offsetof(hwc_layer_t, composerName) == 124);
+static_assert(offsetof(hwc_layer_t, planeAlpha) == 131);
 static_assert(offsetof(hwc_layer_t, s3dSource) == 129);
 static_assert(offsetof(hwc_layer_t, s3dLayout) == 130);
 static_assert(offsetof(hwc_layer_list_t, hwLayers) == 16);

@@ -35,7 +35,8 @@ public:
     };
 
     GraphicBuffer();
-    // Allocates zeroed memory; initCheck() is NO_MEMORY for a zero size and BAD_VALUE for an
+    // Allocates zeroed memory, mapped for the hardware (GraphicBufferAllocator) when the usage has
+    // USAGE_HW_2D; initCheck() is NO_MEMORY for a zero size and BAD_VALUE for an
     // unknown format (the buffer then has no memory and cannot be locked).
     GraphicBuffer(uint32_t w, uint32_t h, PixelFormat format, uint32_t usage);
 
@@ -81,6 +82,7 @@ private:
     status_t mInitCheck;
     std::vector<uint8_t> mData;
     native_handle_t* mHandle;
+    uintptr_t mDeviceAddress = 0;  // set while mapped for the hardware
     std::atomic<bool> mLocked;
     std::atomic<int> mLockCount;
     std::atomic<status_t> mLockError;

@@ -14,7 +14,8 @@ namespace android {
 
 class GraphicBufferAllocator : public Singleton<GraphicBufferAllocator> {
 public:
-    static GraphicBufferAllocator& get() { return getInstance(); }
+    // Out of line, so that every library of the process reaches the one instance.
+    static GraphicBufferAllocator& get();
 
     // Maps `size` bytes at vaddr for the hardware and writes their device address (never 0).
     // BAD_VALUE for a null address or out pointer, a zero size, or a block that overlaps one
@@ -25,6 +26,11 @@ public:
     status_t unmap(void* vaddr, uint32_t size, PixelFormat format, uintptr_t deviceAddress);
     // Device address of the mapped block that holds vaddr, or 0.
     uintptr_t deviceAddressOf(const void* vaddr) const;
+    // Device address of [vaddr, vaddr + size) when one mapped block holds all of it, else 0.
+    uintptr_t deviceAddressOf(const void* vaddr, size_t size) const;
+    // CPU address of [deviceAddress, deviceAddress + size) when one mapped block holds all of it,
+    // else null: how the hardware's side reaches the memory a device address names.
+    void* cpuAddressOf(uintptr_t deviceAddress, size_t size) const;
     size_t mappedCount() const;
 
 private:
