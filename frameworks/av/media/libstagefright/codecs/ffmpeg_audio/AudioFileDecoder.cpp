@@ -19,9 +19,23 @@ std::string avError(int code) {
 }
 
 std::string omxError(OMX_ERRORTYPE err) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(err));
+  char text[48];
+  const char *name = err == OMX_ErrorUndefined              ? " OMX_ErrorUndefined"
+                     : err == OMX_ErrorInsufficientResources ? " OMX_ErrorInsufficientResources"
+                     : err == OMX_ErrorBadParameter          ? " OMX_ErrorBadParameter"
+                                                             : "";
+  std::snprintf(text, sizeof text, "0x%08x%s", static_cast<unsigned>(err), name);
   return text;
+}
+
+// Why the client stopped: the component's first error event when it sent one.
+std::string failure(OmxAudioClient &client) {
+  std::vector<ErrorEvent> errors = client.errors();
+  if (errors.empty()) return client.error();
+  char detail[16];
+  std::snprintf(detail, sizeof detail, "0x%08x", static_cast<unsigned>(errors.front().detail));
+  return "the decoder reported error " + omxError(static_cast<OMX_ERRORTYPE>(errors.front().error)) +
+         " (detail " + detail + ")";
 }
 
 // 16-bit stereo bytes of a stream of that length at that rate; saturates rather than wraps.
@@ -92,24 +106,19 @@ bool feedStream(OmxAudioClient &client, const StreamInfo &info, const std::funct
                 std::string *error) {
   if (!info.codecConfig.empty() &&
       !client.queueInput(info.codecConfig.data(), info.codecConfig.size(), 0, OMX_BUFFERFLAG_CODECCONFIG)) {
-    *error = client.error();
+    *error = failure(client);
     return false;
   }
   Packet packet;
   while (next(&packet)) {
     if (!client.queueInput(packet.data.data(), packet.data.size(), packet.timeUs,
                            packet.key ? OMX_BUFFERFLAG_SYNCFRAME : 0)) {
-      *error = client.error();
+      *error = failure(client);
       return false;
     }
   }
   if (!client.queueInput(nullptr, 0, packet.timeUs, OMX_BUFFERFLAG_EOS) || !client.waitForEos()) {
-    *error = client.error();
-    if (!client.errors().empty()) {
-      ErrorEvent event = client.errors().front();
-      *error = "the decoder reported error " + omxError(static_cast<OMX_ERRORTYPE>(event.error)) + " (detail " +
-               std::to_string(static_cast<int32_t>(event.detail)) + ")";
-    }
+    *error = failure(client);
     return false;
   }
   return true;

@@ -69,7 +69,7 @@ void WavWriter::discard() {
 
 bool WavWriter::begin(uint32_t sampleRate, uint64_t expectedBytes) {
   if (expectedBytes > mMaxDataBytes) {
-    return fail("its 16-bit stereo PCM (about " + std::to_string(expectedBytes) + " bytes) would pass the " +
+    return fail("the stream's 16-bit stereo PCM (about " + std::to_string(expectedBytes) + " bytes) would pass the " +
                 std::to_string(mMaxDataBytes) + " bytes a WAV file holds");
   }
   // O_EXCL: a name taken by someone else is an error, never a file to overwrite.
