@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "AudioFileDecoder.h"
 #include "OmxAudioClient.h"
@@ -131,7 +133,26 @@ struct CoverageCase {
   const char *options;   // more ffmpeg options before the encoder's (inputs, maps, -strict)
   Expect expect = Expect::Match;
   int extraTailSamples = 0;  // end padding the component delivers beyond the trimmed PCM
+  // A raw stream's ffmpeg format: no container says what it holds, so the test splits it
+  // into packets and tells the component (and the ffmpeg tool) its codec, rate and channels.
+  const char *raw = nullptr;
 };
+
+Stream rawStream(const std::string &path, const CoverageCase &c, AVCodecID codec) {
+  Stream stream;
+  stream.info.codecId = codec;
+  stream.info.channels = c.channels;
+  stream.info.sampleRate = c.rate;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t kPacketBytes = 4096;
+  for (size_t at = 0; at < bytes.size(); at += kPacketBytes) {
+    Packet packet;
+    packet.data.assign(bytes.begin() + at, bytes.begin() + std::min(bytes.size(), at + kPacketBytes));
+    stream.packets.push_back(std::move(packet));
+  }
+  return stream;
+}
 
 std::string coverageName(const CoverageCase &c) {
   return std::string(c.codec) + (c.channels == 1 ? "_mono" : c.channels == 2 ? "_stereo" : "_surround") +
@@ -145,9 +166,10 @@ TEST_P(CodecCoverage, MatchesTheFfmpegToolOrIsRefused) {
   std::string options = std::string(c.options) + " -ac " + std::to_string(c.channels) + " -c:a " + c.encoder;
   std::string path = makeStream("cov-" + coverageName(c) + "." + c.ext, c.rate, options, 0.5);
   ASSERT_FALSE(path.empty()) << "ffmpeg could not make the stream: " << options;
-  Stream stream = readStream(path);
   const AVCodecDescriptor *descriptor = avcodec_descriptor_get_by_name(c.codec);
   ASSERT_NE(nullptr, descriptor);
+  Stream stream = c.raw ? rawStream(path, c, descriptor->id) : readStream(path);
+  ASSERT_FALSE(stream.packets.empty());
   ASSERT_EQ(static_cast<int>(descriptor->id), stream.info.codecId);
   ASSERT_EQ(c.channels, stream.info.channels);
 
@@ -168,7 +190,10 @@ TEST_P(CodecCoverage, MatchesTheFfmpegToolOrIsRefused) {
   Decoded got = decode(stream);
   ASSERT_TRUE(got.finished);
   EXPECT_EQ(stream.info.sampleRate, got.rate);
-  std::vector<uint8_t> want = referencePcm(path, got.rate, c.expect == Expect::Match);
+  std::string input = c.raw ? std::string("-f ") + c.raw + " -ar " + std::to_string(c.rate) + " -ac " +
+                                  std::to_string(c.channels)
+                            : "";
+  std::vector<uint8_t> want = referencePcm(path, got.rate, c.expect == Expect::Match, input);
   ASSERT_FALSE(want.empty());
   EXPECT_GE(got.pcm.size(), want.size());
   EXPECT_LE(got.pcm.size(), want.size() + 4u * c.extraTailSamples);
@@ -192,6 +217,7 @@ const CoverageCase kCoverage[] = {
     {"adpcm_argo", "adpcm_argo", 1, 22050, "asf", "-f argo_asf", Expect::Refused},
     {"adpcm_g722", "g722", 1, 16000, "g722", ""},
     {"adpcm_g726", "g726", 1, 8000, "wav", "", Expect::Refused},
+    {"adpcm_g726le", "g726le", 1, 8000, "g726le", "-f g726le", Expect::Refused, 0, "g726le"},
     {"adpcm_ima_alp", "adpcm_ima_alp", 2, 22050, "tun", "-f alp"},
     {"adpcm_ima_amv", "adpcm_ima_amv", 1, 22050, "amv", kAmvVideo},
     {"adpcm_ima_apm", "adpcm_ima_apm", 2, 22050, "apm", ""},
@@ -261,6 +287,7 @@ const CoverageCase kCoverage[] = {
     {"pcm_u32le", "pcm_u32le", 2, 22050, "nut", ""},
     {"pcm_u8", "pcm_u8", 1, 11025, "wav", ""},
     {"pcm_u8", "pcm_u8", 2, 8000, "wav", ""},
+    {"pcm_vidc", "pcm_vidc", 2, 22050, "vidc", "-f vidc", Expect::Match, 0, "vidc"},
     {"ra_144", "real_144", 1, 8000, "rm", ""},
     {"roq_dpcm", "roq_dpcm", 2, 22050, "roq", ""},
     {"s302m", "s302m", 2, 48000, "ts", "-strict -2"},
