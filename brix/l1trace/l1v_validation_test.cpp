@@ -2,6 +2,13 @@
 #include "l1v_validation.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "database_file.h"
+#include "jobs.h"
 
 namespace brix::l1 {
 namespace {
@@ -20,6 +27,8 @@ FieldInfo Field(const char* name, const char* type_name, uint32_t type = 0) {
   f.type = type;
   return f;
 }
+
+}  // namespace
 
 // Module ids behind a typedef; MSG_ID_SET is carried by set_struct, MSG_ID_BARE has no carrier and
 // MSG_ID_LOST a carrier whose typedef is missing.
@@ -42,6 +51,8 @@ Database Fixture() {
   t.messages.emplace(8, Field("", "lost_struct_t", typecode::kTypedef));
   return db;
 }
+
+namespace {
 
 struct Parsed {
   Database db = Fixture();
@@ -174,3 +185,44 @@ TEST(L1Validation, LineMarkersAndCarriedColumn) {
 
 }  // namespace
 }  // namespace brix::l1
+
+namespace brix {
+namespace {
+
+// The walk of -l1v over a real tree: every validation file in it, titles of those in subdirectories
+// labelled with the subdirectory names, the running count printed at the end of each directory.
+TEST(L1ValidationJob, WalkLabelsTheTitlesOfSubdirectories) {
+  char dir_template[] = "/tmp/brix_l1v_walk_XXXXXX";
+  const char* made = mkdtemp(dir_template);
+  ASSERT_NE(made, nullptr);
+  const std::string dir = made;
+  ASSERT_TRUE(WriteDatabaseFile(dir + "/in.db", l1::Fixture()));
+  const std::string head = "{VALIDATION} MODULEID = MOD_PHY MSGID = MSG_ID_SET TITLE = ";
+  std::filesystem::create_directories(dir + "/val/phy [a]/deep");
+  std::ofstream(dir + "/val/top.l1v") << head << "\"top [x]\" {PARAMETERS}";
+  std::ofstream(dir + "/val/phy [a]/two.L1V") << head << "\"one\" {PARAMETERS}" << head << "\"two [y]\" {PARAMETERS}";
+  std::ofstream(dir + "/val/phy [a]/deep/nodotl1v") << head << "\"deep\" {PARAMETERS}";
+  std::ofstream(dir + "/val/phy [a]/deep/skip.l1vx") << "not read";
+
+  std::vector<std::string> args = {"brix", "-l1v", dir + "/out.db", dir + "/in.db", dir + "/val"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  testing::internal::CaptureStdout();
+  const int result = L1ValidationJob(static_cast<int>(argv.size()), argv.data());
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(result, 0);
+  // The input has no check file, so the output gets none either.
+  EXPECT_EQ(out, "Check DB result: -1\nParsing file \"" + dir + "/val\\phy [a]\\deep\\nodotl1v\".\n1 layer 1 validation files parsed\n"
+                 "Parsing file \"" + dir + "/val\\phy [a]\\two.L1V\".\n3 layer 1 validation files parsed\n"
+                 "Parsing file \"" + dir + "/val\\top.l1v\".\n4 layer 1 validation files parsed\n"
+                 "Generating " + dir + "/out.db\n");
+  Database db;
+  ASSERT_TRUE(ReadDatabaseFile(dir + "/out.db", db));
+  std::vector<std::string> titles;
+  for (const L1PointGroup& g : db.module_table.l1_points) titles.push_back(g.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"[phy [a]][deep]deep", "[phy [a]]one", "[phy [a]]two (y)", "top [x]"}));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace brix
