@@ -11,8 +11,6 @@ int Unavailable(const char* option) {
 }
 }  // namespace
 
-int L1TraceJob(int, char**) { return Unavailable("-l1"); }
-int L1ValidationJob(int, char**) { return Unavailable("-l1v"); }
 int PsTraceJob(int, char**) { return Unavailable("-ps"); }
 int GlobalVarJob(int, char**) { return Unavailable("-gv"); }
 int UnionTagJob(int, char**) { return Unavailable("-un"); }
