@@ -13,7 +13,6 @@ int Unavailable(const char* option) {
 
 int L1TraceJob(int, char**) { return Unavailable("-l1"); }
 int L1ValidationJob(int, char**) { return Unavailable("-l1v"); }
-int PsTraceJob(int, char**) { return Unavailable("-ps"); }
 int CustomInfoJob(int, char**, int mode) { return Unavailable(mode == 0 ? "-cm" : "-ap"); }
 int SplitSystemJob(int, char**) { return Unavailable("-ss"); }
 int TraceCountJob(int, char**) { return Unavailable("-rle"); }
