@@ -317,7 +317,7 @@ void GvContext::AddRealVariable(const std::string& path, const std::string& valu
   }
   const TypeDatabase& types = db_->target_types;
   FieldInfo field;
-  if (base_kind_ == BaseKind::kTypedef && !pointer_ && array_count_ == 1) {
+  if (base_kind_ == BaseKind::kTypedef && !pointer_) {
     field = *types.FindTypedef(base_name_);
   } else if (base_kind_ != BaseKind::kNone) {
     field.type = base_kind_ == BaseKind::kStruct  ? typecode::kStruct
@@ -335,27 +335,33 @@ void GvContext::AddRealVariable(const std::string& path, const std::string& valu
     Report(Format("%s is not a real global variable", path));
     return;
   }
-  if (array_count_ != 1) {
-    uint64_t total = static_cast<uint64_t>(field.size) * array_count_;
-    if (array_count_ > 0xFFFF || total > kMaxU32) {
-      Report(Format("%s Syntax Error", path));
-      return;
-    }
-    field.dims.push_back(static_cast<uint32_t>(array_count_));
-    field.type = typecode::WithDimCount(field.type, 1);
-    field.size = static_cast<uint32_t>(total);
-  }
   auto subs = SplitComponent(path);
   if (!subs) {
     Report(Format("%s Syntax Error", path));
     return;
   }
-  auto index = ElementIndex(*subs, path);
-  if (!index) return;
-  uint64_t offset = *index * field.size;
-  if (offset > kMaxU32) {
-    Report(Format("%s Syntax Error", path));
-    return;
+  // With subscripts the value is one element of the variable; without, the whole variable, an array
+  // when the specifier gives a count.
+  uint64_t offset = 0;
+  if (!subs->items.empty()) {
+    auto index = ElementIndex(*subs, path);
+    if (!index) return;
+    offset = *index * field.size;
+    if (offset > kMaxU32) {
+      Report(Format("%s Syntax Error", path));
+      return;
+    }
+  } else if (array_count_ != 1) {
+    uint64_t total = static_cast<uint64_t>(field.size) * array_count_;
+    if (array_count_ > 0xFFFF || total > kMaxU32) {
+      Report(Format("%s Syntax Error", path));
+      return;
+    }
+    DimList dims{static_cast<uint32_t>(array_count_)};
+    for (uint32_t d : field.dims) dims.push_back(d);
+    field.type = typecode::WithDimCount(field.type, static_cast<uint32_t>(dims.size()));
+    field.dims = std::move(dims);
+    field.size = static_cast<uint32_t>(total);
   }
   if (field.name.empty()) field.name = subs->name;
 
