@@ -23,33 +23,18 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 }  // namespace
 
 bool ParseGvDirectory(const std::string& directory, Database& db, std::vector<std::string>& list) {
-  std::vector<host::DirEntry> entries;
-  if (host::Host::Current().List(host::ToHostPath(directory + "\\*.gv"), entries) != host::ListStatus::kOk) {
-    std::cerr << "Error: Couldn't find next gv file." << std::endl;
-    return false;
-  }
-  int parsed = 0;
-  for (const host::DirEntry& entry : entries) {
-    if (entry.is_directory) continue;
-    const std::string path = directory + "\\" + entry.name;
-    File file(std::fopen(host::ToHostPath(path).c_str(), "r"));
-    if (!file) {
-      std::cerr << "Error: Open file " << path << " failed." << std::endl;
-      return false;
-    }
-    std::cout << "Parsing file " << Quoted(path) << "." << std::endl;
+  DefinitionWalkSpec walk;
+  walk.directory = directory;
+  walk.pattern = "*.gv";
+  walk.error_prefix = "Error: ";
+  walk.none_found = "There is not any gv file.";
+  walk.parsed = " gv files parsed";
+  walk.listing_failed = "Couldn't find next gv file.";
+  return WalkDefinitionFiles(walk, [&](const std::string&, std::FILE* file) {
     GvContext context;
     context.Reset(&db, &list, [](const std::string& line) { std::cerr << line << std::endl; });
-    int result = ParseGvFile(context, file.get());
-    if (result != 0 || context.error_count() != 0) return false;
-    ++parsed;
-  }
-  if (parsed == 0) {
-    std::cout << "There is not any gv file." << std::endl;
-  } else {
-    std::cout << parsed << " gv files parsed" << std::endl;
-  }
-  return true;
+    return ParseGvFile(context, file) == 0 && context.error_count() == 0;
+  });
 }
 
 bool WriteGvSource(const std::string& name, const std::vector<std::string>& list) {

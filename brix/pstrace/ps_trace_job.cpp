@@ -61,33 +61,18 @@ std::string RewritePsErrorLine(const std::string& line) {
 }
 
 bool ParsePsDirectory(const std::string& directory, Database& db) {
-  std::vector<host::DirEntry> entries;
-  if (host::Host::Current().List(host::ToHostPath(directory + "\\*.ptr"), entries) != host::ListStatus::kOk) {
-    std::cerr << "Couldn't find next trace definition file." << std::endl;
-    return false;
-  }
+  DefinitionWalkSpec walk;
+  walk.directory = directory;
+  walk.pattern = "*.ptr";
+  walk.none_found = "There is not any trace definition file.";
+  walk.parsed = " trace definition files parsed";
+  walk.listing_failed = "Couldn't find next trace definition file.";
+  // One context for all files: the line-marker values carry over from file to file.
   PsContext context;
-  int parsed = 0;
-  for (const host::DirEntry& entry : entries) {
-    if (entry.is_directory) continue;
-    const std::string path = directory + "\\" + entry.name;
-    File file(std::fopen(host::ToHostPath(path).c_str(), "r"));
-    if (!file) {
-      std::cerr << "Open file " << path << " failed." << std::endl;
-      return false;
-    }
-    std::cout << "Parsing file " << Quoted(path) << "." << std::endl;
+  return WalkDefinitionFiles(walk, [&](const std::string&, std::FILE* file) {
     context.Reset(&db, [](const std::string& line) { std::cerr << RewritePsErrorLine(line) << std::endl; });
-    int result = ParsePsFile(context, file.get());
-    if (result != 0 || context.error_count() != 0) return false;
-    ++parsed;
-  }
-  if (parsed == 0) {
-    std::cout << "There is not any trace definition file." << std::endl;
-  } else {
-    std::cout << parsed << " trace definition files parsed" << std::endl;
-  }
-  return true;
+    return ParsePsFile(context, file) == 0 && context.error_count() == 0;
+  });
 }
 
 bool WritePsHeader(const std::string& name, const Database& db) {
