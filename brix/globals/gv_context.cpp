@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "line_marker.h"
+#include "definition_text.h"
 
 namespace brix {
 namespace {
@@ -61,20 +61,6 @@ void GvContext::LineMarker(const char* text, size_t length) {
   if (auto marker = ReadLineMarker(std::string_view(text, length), 12, std::string::npos)) {
     source_name_ = std::move(marker->name);
   }
-}
-
-uint64_t GvContext::ParseNumber(const char* digits, size_t length, int base) {
-  uint64_t value = 0;
-  for (size_t i = 0; i < length; ++i) {
-    char c = digits[i];
-    uint64_t d = c >= '0' && c <= '9' ? static_cast<uint64_t>(c - '0')
-                                      : static_cast<uint64_t>((c | 0x20) - 'a' + 10);
-    if (value > (std::numeric_limits<uint64_t>::max() - d) / static_cast<uint64_t>(base)) {
-      return std::numeric_limits<uint64_t>::max();
-    }
-    value = value * static_cast<uint64_t>(base) + d;
-  }
-  return value;
 }
 
 void GvContext::Report(const std::string& message) {

@@ -30,8 +30,6 @@ class GvContext {
   void LineMarker(const char* text, size_t length);
   const std::string* Keep(const char* text, size_t length) { return &kept_.emplace_back(text, length); }
   const std::string* Keep(std::string text) { return &kept_.emplace_back(std::move(text)); }
-  // Digits in the given base; saturates at the largest 64-bit value.
-  static uint64_t ParseNumber(const char* digits, size_t length, int base);
 
   // "\"NAME\", line N: brix error: column C: Incorrect format, MESSAGE" to the sink.
   void Report(const std::string& message);

@@ -1,6 +1,8 @@
 // Union-tag declarations checked against the target types and stored in the database.
 #include "union_tag_context.h"
 
+#include "definition_text.h"
+
 namespace brix {
 namespace {
 
@@ -26,17 +28,12 @@ uint32_t UnionTagContext::ParseNumber(const char* text, size_t length) {
   size_t i = 0;
   bool negative = false;
   if (i < length && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  uint32_t base = 10;
+  int base = 10;
   if (length - i > 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
     base = 16;
     i += 2;
   }
-  uint32_t value = 0;
-  for (; i < length; ++i) {
-    char c = text[i];
-    uint32_t d = c >= '0' && c <= '9' ? static_cast<uint32_t>(c - '0') : static_cast<uint32_t>((c | 0x20) - 'a' + 10);
-    value = value * base + d;
-  }
+  uint32_t value = static_cast<uint32_t>(ParseDigits(text + i, length - i, base));
   return negative ? 0u - value : value;
 }
 

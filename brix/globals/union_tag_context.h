@@ -23,7 +23,7 @@ class UnionTagContext {
   // --- Scanner services ---
   void NewLine() { ++line_; }
   const std::string* Keep(const char* text, size_t length) { return &kept_.emplace_back(text, length); }
-  // "+12", "-1", "0x1F": the value modulo 2^32.
+  // "+12", "-1", "0x1F": the value modulo 2^32 (larger magnitudes saturate first).
   static uint32_t ParseNumber(const char* text, size_t length);
 
   // "LINE: MESSAGE" to the sink.

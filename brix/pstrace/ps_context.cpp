@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "line_marker.h"
+#include "definition_text.h"
 #include "ps_format.h"
 
 namespace brix {
@@ -55,12 +55,8 @@ void PsContext::LineMarker(const char* text, size_t length) {
 }
 
 uint32_t PsContext::ParseNumber(const char* digits, size_t length) {
-  uint64_t value = 0;
-  for (size_t i = 0; i < length; ++i) {
-    value = value * 10 + static_cast<uint64_t>(digits[i] - '0');
-    if (value > 0xFFFFFFFFu) return 0xFFFFFFFFu;
-  }
-  return static_cast<uint32_t>(value);
+  uint64_t value = ParseDigits(digits, length, 10);
+  return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
 }
 
 void PsContext::Report(const std::string& message) {

@@ -1,5 +1,6 @@
-// Reading of the "#" line markers that the preprocessor leaves in definition files: both the
-// "#line N "file"" form and gcc's "# N "file" flags" form.
+// Pieces shared by the scanners of the definition languages (trace, variable and union-tag files):
+// the "#" line markers that the preprocessor leaves in them, in both the "#line N "file"" form and
+// gcc's "# N "file" flags" form, and numbers.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +21,8 @@ struct LineMarker {
 // runs to the end of the line (at most `max_name` characters) and the number starts at the seventh
 // character.
 std::optional<LineMarker> ReadLineMarker(std::string_view text, size_t min_length, size_t max_name);
+
+// Digits in `base` (10 or 16); saturates at the largest 64-bit value.
+uint64_t ParseDigits(const char* digits, size_t length, int base);
 
 }  // namespace brix

@@ -1,5 +1,5 @@
-// Line markers of the preprocessed definition files.
-#include "line_marker.h"
+// Line markers and numbers of the definition files.
+#include "definition_text.h"
 
 #include <limits>
 
@@ -50,6 +50,19 @@ std::optional<LineMarker> ReadLineMarker(std::string_view text, size_t min_lengt
   marker.name = std::string(text.substr(quote, max_name));
   marker.line = DecimalAt(text, 6);
   return marker;
+}
+
+uint64_t ParseDigits(const char* digits, size_t length, int base) {
+  uint64_t value = 0;
+  for (size_t i = 0; i < length; ++i) {
+    char c = digits[i];
+    uint64_t d = IsDigit(c) ? static_cast<uint64_t>(c - '0') : static_cast<uint64_t>((c | 0x20) - 'a' + 10);
+    if (value > (std::numeric_limits<uint64_t>::max() - d) / static_cast<uint64_t>(base)) {
+      return std::numeric_limits<uint64_t>::max();
+    }
+    value = value * static_cast<uint64_t>(base) + d;
+  }
+  return value;
 }
 
 }  // namespace brix
