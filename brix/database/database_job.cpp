@@ -36,6 +36,36 @@ bool WriteDatabaseOutput(const std::string& name, const Database& db, const char
   return false;
 }
 
+bool WalkDefinitionFiles(const DefinitionWalkSpec& spec,
+                         const std::function<bool(const std::string& path, std::FILE* file)>& parse) {
+  std::vector<host::DirEntry> entries;
+  const std::string pattern = spec.directory + "\\" + spec.pattern;
+  if (host::Host::Current().List(host::ToHostPath(pattern), entries) != host::ListStatus::kOk) {
+    std::cerr << spec.error_prefix << spec.listing_failed << std::endl;
+    return false;
+  }
+  int parsed = 0;
+  for (const host::DirEntry& entry : entries) {
+    if (entry.is_directory) continue;
+    const std::string path = spec.directory + "\\" + entry.name;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(host::ToHostPath(path).c_str(), "r"),
+                                                          &std::fclose);
+    if (!file) {
+      std::cerr << spec.error_prefix << "Open file " << path << " failed." << std::endl;
+      return false;
+    }
+    std::cout << "Parsing file \"" << path << "\"." << std::endl;
+    if (!parse(path, file.get())) return false;
+    ++parsed;
+  }
+  if (parsed == 0) {
+    std::cout << spec.none_found << std::endl;
+  } else {
+    std::cout << parsed << spec.parsed << std::endl;
+  }
+  return true;
+}
+
 int RunDatabaseJob(const DatabaseJobSpec& spec, const std::function<bool(Database&)>& steps) {
   const char* prefix = spec.error_prefix;
   if (!RequireFile(spec.info_file, prefix)) return -2;

@@ -4,6 +4,7 @@
 // verified. Each job calls RunDatabaseJob with its steps, or the pieces below when its order differs.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,5 +40,22 @@ bool ReadDatabaseInput(const std::string& name, Database& db, const char* error_
 // failed write leaves the previous file as it was); on failure prints "Create Information file \" NAME
 // \" failed".
 bool WriteDatabaseOutput(const std::string& name, const Database& db, const char* error_prefix = "");
+
+// How a job words its walk over the definition files of one directory.
+struct DefinitionWalkSpec {
+  std::string directory;        // as the user typed it, without a trailing backslash
+  const char* pattern = "";     // e.g. "*.ptr"
+  const char* error_prefix = "";
+  const char* none_found = "";  // standard output when nothing matches
+  const char* parsed = "";      // after the count of parsed files, e.g. " gv files parsed"
+  const char* listing_failed = "";  // standard error (after error_prefix) when the listing fails
+};
+
+// Lists DIRECTORY\PATTERN and, for each file in listing order, opens "DIRECTORY\NAME" as text ("Open
+// file PATH failed." on standard error), prints "Parsing file \"PATH\"." and calls `parse`, which
+// returns false after printing its own errors. Prints `none_found` when no file matched, else the count
+// and `parsed`. Returns false after any failure.
+bool WalkDefinitionFiles(const DefinitionWalkSpec& spec,
+                         const std::function<bool(const std::string& path, std::FILE* file)>& parse);
 
 }  // namespace brix

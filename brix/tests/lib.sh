@@ -32,3 +32,16 @@ seal() {
   hex=$(sha256sum < "$1" | cut -c1-64)
   { printf "$(echo "$hex" | sed 's/../\\x&/g')"; printf 'BXCK'; u32 $(((0x5332 << 16) | 32)); } > "$dir/_$name.check"
 }
+
+# sample_database FILE: the information file (sealed) that `brix -c` makes of the sample firmware in
+# examples/.
+sample_database() {
+  local fw includes=() d
+  fw=$(dirname "$BRIX_TESTS_LIB")/../../examples
+  for d in "$fw"/firmware/include "$fw"/firmware/tasks/* "$fw"/firmware/nvram "$fw"/firmware/custom; do
+    includes+=(-I "$d")
+  done
+  gcc -E -nostdinc -x c -DBRIX_INFO_GEN "${includes[@]}" "$fw/firmware/brix_info.h" -o .sample.i
+  "$BRIX" -c .sample.i "$fw/config/target.cfg" "$fw/config/pc.cfg" "$1" .sample_enum.txt >/dev/null
+  rm -f .sample.i .sample_enum.txt
+}

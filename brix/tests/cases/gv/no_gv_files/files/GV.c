@@ -1,0 +1,3 @@
+
+unsigned int gvTBL_size = 0;
+void *gvTBL[];

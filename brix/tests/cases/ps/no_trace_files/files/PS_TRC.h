@@ -1,0 +1,5 @@
+#ifndef PSTRC_Mainh_DEF_H
+#define PSTRC_Mainh_DEF_H
+
+
+#endif
