@@ -1,0 +1,153 @@
+// The trace-file counting job (-rle).
+#include "trace_count_job.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <unordered_map>
+
+#include "host.h"
+
+namespace brix {
+namespace {
+
+constexpr size_t kMaxRun = 127;
+constexpr unsigned char kCountBase = 0x80;
+constexpr size_t kChunk = 1 << 20;
+
+struct Closer {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, Closer>;
+
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// Rewrites the lines of one file into a buffered output.
+class TraceCounter {
+ public:
+  explicit TraceCounter(std::FILE* out) : out_(out) { buffer_.reserve(2 * kChunk); }
+
+  // One line without its line end; it is written with one.
+  void Line(std::string_view line) {
+    const size_t p = line.find('"');
+    if (p == std::string_view::npos) {
+      buffer_.append(line);
+      buffer_ += '\n';
+    } else {
+      ++traces_;
+      std::string_view content = line.substr(p + 1);
+      content = content.substr(0, content.find('"'));  // to the end of the line without a closing mark
+      buffer_.append(line.substr(0, p));
+      auto known = forms_.find(content);
+      if (known == forms_.end()) {
+        std::string form;
+        AppendRunLength(content, form);
+        known = forms_.emplace(std::string(content), std::move(form)).first;
+      }
+      if (content.empty()) {
+        buffer_ += "NULL\n";
+      } else {
+        buffer_ += '"';
+        buffer_ += known->second;
+        buffer_ += "\"\n";
+      }
+    }
+    if (buffer_.size() >= kChunk) Flush();
+  }
+
+  // False when a write failed.
+  bool Flush() {
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) failed_ = true;
+    buffer_.clear();
+    return !failed_;
+  }
+
+  long long traces() const { return traces_; }
+  size_t kinds() const { return forms_.size(); }
+
+ private:
+  std::FILE* out_;
+  std::string buffer_;
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> forms_;
+  long long traces_ = 0;
+  bool failed_ = false;
+};
+
+// Feeds every line of `in` to `counter`, a last line without its line end included; lines of any length
+// are taken whole. False on a read error.
+bool ReadLines(std::FILE* in, TraceCounter& counter) {
+  std::unique_ptr<char[]> chunk(new char[kChunk]);
+  std::string partial;  // the start of a line that continues in the next chunk
+  size_t got;
+  while ((got = std::fread(chunk.get(), 1, kChunk, in)) > 0) {
+    const char* p = chunk.get();
+    const char* end = p + got;
+    while (const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) {
+      if (partial.empty()) {
+        counter.Line(std::string_view(p, static_cast<size_t>(nl - p)));
+      } else {
+        partial.append(p, nl);
+        counter.Line(partial);
+        partial.clear();
+      }
+      p = nl + 1;
+    }
+    partial.append(p, end);
+  }
+  if (std::ferror(in)) return false;
+  if (!partial.empty()) counter.Line(partial);
+  return true;
+}
+
+}  // namespace
+
+void AppendRunLength(std::string_view content, std::string& out) {
+  size_t i = 0;
+  while (i < content.size()) {
+    const char c = content[i];
+    size_t run = 1;
+    while (i + run < content.size() && content[i + run] == c && run < kMaxRun) ++run;
+    if (run >= 2 || static_cast<unsigned char>(c) > kCountBase) {
+      out += static_cast<char>(kCountBase + run);
+    }
+    out += c;
+    i += run;
+  }
+}
+
+int TraceCountJob(int argc, char** argv) {
+  if (argc != 4) return -1;
+  const std::string output = argv[2], input = argv[3];
+  if (!host::Host::Current().Exists(host::ToHostPath(input))) {
+    std::cerr << input << " doesn't exist\n";
+    return -2;
+  }
+  File in(std::fopen(host::ToHostPath(input).c_str(), "rb"));
+  File out(std::fopen(host::ToHostPath(output).c_str(), "wb"));
+  std::printf("Starting reading from %s \n", input.c_str());
+  if (!in || !out) {
+    std::cerr << "Cannot open file \"" << (in ? output : input) << "\n";
+    return -2;
+  }
+
+  TraceCounter counter(out.get());
+  if (!ReadLines(in.get(), counter)) {
+    std::cerr << "Error: Read file " << input << " failed." << std::endl;
+    return -2;
+  }
+  const bool written = counter.Flush() && std::fclose(out.release()) == 0;
+  if (!written) {
+    std::cerr << "Error: Write file " << output << " failed." << std::endl;
+    return -2;
+  }
+  std::printf("There are %lld traces.\n", counter.traces());
+  std::printf("There are %zu different kinds of traces.\n", counter.kinds());
+  std::printf("%s is created.\n", output.c_str());
+  return 0;
+}
+
+}  // namespace brix
