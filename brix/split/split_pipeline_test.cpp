@@ -2,13 +2,11 @@
 // values of both layouts, then -ss with the sample routing file. Values of MNT modules take the MNT
 // layout in the output; the others keep the target's.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "database_file.h"
+#include "job_test_util.h"
 #include "split_system_job.h"
 #include "target_job.h"
 
@@ -20,14 +18,11 @@ namespace fs = std::filesystem;
 // Tests run in this folder (see project_add_gtest).
 const fs::path kExamples = fs::absolute("../../examples");
 
-// Runs a job with its standard output captured into `out`.
+// Runs a job; `out` gets both of its streams.
 int Call(int (*job)(int, char**), std::vector<std::string> args, std::string& out) {
-  std::vector<char*> argv;
-  for (auto& s : args) argv.push_back(s.data());
-  ::testing::internal::CaptureStdout();
-  const int code = job(static_cast<int>(argv.size()), argv.data());
-  out = ::testing::internal::GetCapturedStdout();
-  return code;
+  testing::JobRun run = testing::RunJob(job, std::move(args));
+  out = run.out + run.err;
+  return run.code;
 }
 
 // The record -gv stores for a member chain of a structure type, laid out as `db`'s target side has it.
@@ -58,9 +53,8 @@ void AddValues(Database& db) {
 
 TEST(SplitPipelineTest, SampleFirmwareTakesTheMntLayoutForMntModules) {
   if (std::system("gcc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no gcc";
-  char tmpl[] = "/tmp/brix_split_fw_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const fs::path dir = tmpl;
+  testing::TempDir temp;
+  const fs::path& dir = temp.path();
   const fs::path fw = kExamples / "firmware";
   std::string includes;
   for (const char* d : {"include", "tasks/cc", "tasks/sms", "tasks/aud", "nvram", "custom", "."}) {
@@ -113,7 +107,6 @@ TEST(SplitPipelineTest, SampleFirmwareTakesTheMntLayoutForMntModules) {
   expected.global_vars = result.global_vars;
   for (uint32_t id : {4u, 20u, 40u}) expected.module_table.modules.at(id).flag1 = 1;
   EXPECT_EQ(result, expected);
-  fs::remove_all(dir);
 }
 
 }  // namespace

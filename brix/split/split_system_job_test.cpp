@@ -3,26 +3,19 @@
 #include "split_system_job.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include "database_file.h"
+#include "job_test_util.h"
 
 namespace brix {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+using testing::ReadAll;
+using testing::WriteText;
 
 FieldInfo Member(const char* name, uint32_t type, uint32_t size, uint32_t offset, DimList dims = {}) {
   FieldInfo f;
@@ -93,16 +86,12 @@ Database Side(bool mnt) {
 class SplitSystemJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/brix_split_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    ASSERT_FALSE(temp.path().empty());
     a = Side(false);
     b = Side(true);
     WriteText(dir / "routing.txt", "[MNT]\nTASK_CC\n[TARGET]\nTASK_SMS\n");
   }
-  void TearDown() override { fs::remove_all(dir); }
-
-  std::string P(const char* name) const { return (dir / name).string(); }
+  std::string P(const char* name) const { return temp / name; }
 
   // Writes both sides and runs the job with the standard names.
   int Run() {
@@ -111,18 +100,15 @@ class SplitSystemJobTest : public ::testing::Test {
     return RunArgs({"brix", "-ss", P("out.db"), P("a.db"), P("b.db"), P("routing.txt"), P("route.c")});
   }
   int RunArgs(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& s : args) argv.push_back(s.data());
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    const int code = SplitSystemJob(static_cast<int>(argv.size()), argv.data());
-    out = ::testing::internal::GetCapturedStdout();
-    err = ::testing::internal::GetCapturedStderr();
-    return code;
+    testing::JobRun run = testing::RunJob(SplitSystemJob, std::move(args));
+    out = std::move(run.out);
+    err = std::move(run.err);
+    return run.code;
   }
   std::string Inconsistent() const { return "Error: " + P("b.db") + " is not consistent with" + P("a.db") + "\n"; }
 
-  fs::path dir;
+  testing::TempDir temp;
+  const fs::path& dir = temp.path();
   Database a, b;
   std::string out, err;
 };
@@ -339,9 +325,8 @@ TEST(RoutingTableTest, LengthFollowsLastModuleId) {
 // The generated table compiles with and without SPLIT_SYS, and a probe reads back exactly the marked ids.
 TEST(RoutingTableTest, CompilesAndReadsBackTheMarkedModules) {
   if (std::system("gcc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no gcc";
-  char tmpl[] = "/tmp/brix_route_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const fs::path dir = tmpl;
+  testing::TempDir temp;
+  const fs::path& dir = temp.path();
   Database db;
   db.target_types.enum_values["LAST_MOD_ID"] = 20;
   for (uint32_t id : {0u, 1u, 3u, 8u, 13u, 20u, 22u}) {
@@ -372,7 +357,6 @@ TEST(RoutingTableTest, CompilesAndReadsBackTheMarkedModules) {
   ASSERT_EQ(std::system(("gcc -std=c99 -Wall -Werror -c -o " + d + "/route.o " + d + "/route.c").c_str()), 0);
   ASSERT_EQ(std::system(("nm " + d + "/route.o > " + d + "/nm.txt").c_str()), 0);
   EXPECT_EQ(ReadAll(dir / "nm.txt"), "");
-  fs::remove_all(dir);
 }
 
 }  // namespace

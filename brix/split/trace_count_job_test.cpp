@@ -3,21 +3,16 @@
 #include "trace_count_job.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <random>
+
+#include "job_test_util.h"
 
 namespace brix {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing::ReadAll;
 
 // The encoding inverted: a byte of 0x81 or above repeats the next byte (byte - 0x80) times.
 std::string Decode(std::string_view form) {
@@ -35,27 +30,18 @@ std::string Decode(std::string_view form) {
 
 class TraceCountJobTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/brix_rle_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string P(const char* name) const { return (dir / name).string(); }
+  void SetUp() override { ASSERT_FALSE(temp.path().empty()); }
+  std::string P(const char* name) const { return temp / name; }
 
   int Run(const std::string& input_text) {
     std::ofstream(dir / "in.txt", std::ios::binary) << input_text;
     return RunArgs({"brix", "-rle", P("out.txt"), P("in.txt")});
   }
   int RunArgs(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& s : args) argv.push_back(s.data());
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    const int code = TraceCountJob(static_cast<int>(argv.size()), argv.data());
-    out = ::testing::internal::GetCapturedStdout();
-    err = ::testing::internal::GetCapturedStderr();
-    return code;
+    testing::JobRun run = testing::RunJob(TraceCountJob, std::move(args));
+    out = std::move(run.out);
+    err = std::move(run.err);
+    return run.code;
   }
   std::string Summary(int traces, int kinds) const {
     return "Starting reading from " + P("in.txt") + " \nThere are " + std::to_string(traces) +
@@ -63,7 +49,8 @@ class TraceCountJobTest : public ::testing::Test {
            " is created.\n";
   }
 
-  fs::path dir;
+  testing::TempDir temp;
+  const fs::path& dir = temp.path();
   std::string out, err;
 };
 
