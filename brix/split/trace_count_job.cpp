@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
 #include "host.h"
 
@@ -21,9 +21,64 @@ struct Closer {
 };
 using File = std::unique_ptr<std::FILE, Closer>;
 
-struct TextHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+// The string table: each distinct content once, with its written form ("NULL" for the empty content
+// is decided by the caller). Open addressing over one slot array with the hashes, and the texts side by
+// side in one arena, so that a line's lookup touches a slot and then the text it compares.
+class FormTable {
+ public:
+  FormTable() : slots_(1024) {}
+
+  // The written form of `content`, encoded and stored when it is new.
+  std::string_view Find(std::string_view content) {
+    const uint64_t hash = std::hash<std::string_view>{}(content) | 1;  // 0 marks an empty slot
+    size_t i = hash & (slots_.size() - 1);
+    for (;; i = (i + 1) & (slots_.size() - 1)) {
+      const Slot& slot = slots_[i];
+      if (slot.hash == 0) break;
+      const Entry& e = entries_[slot.entry];
+      if (slot.hash == hash && e.content_size == content.size() &&
+          std::memcmp(arena_.data() + e.content, content.data(), content.size()) == 0) {
+        return std::string_view(arena_).substr(e.form, e.form_size);
+      }
+    }
+    Entry e;
+    e.content = arena_.size();
+    e.content_size = content.size();
+    arena_.append(content);
+    e.form = arena_.size();
+    AppendRunLength(content, arena_);
+    e.form_size = arena_.size() - e.form;
+    slots_[i] = Slot{hash, entries_.size()};
+    entries_.push_back(e);
+    if (entries_.size() * 2 > slots_.size()) Grow();
+    return std::string_view(arena_).substr(e.form, e.form_size);
+  }
+
+  size_t size() const { return entries_.size(); }
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    size_t entry = 0;
+  };
+  struct Entry {
+    size_t content, content_size, form, form_size;
+  };
+
+  void Grow() {
+    std::vector<Slot> bigger(slots_.size() * 2);
+    for (const Slot& slot : slots_) {
+      if (slot.hash == 0) continue;
+      size_t i = slot.hash & (bigger.size() - 1);
+      while (bigger[i].hash != 0) i = (i + 1) & (bigger.size() - 1);
+      bigger[i] = slot;
+    }
+    slots_.swap(bigger);
+  }
+
+  std::vector<Slot> slots_;
+  std::vector<Entry> entries_;
+  std::string arena_;
 };
 
 // Rewrites the lines of one file into a buffered output.
@@ -42,17 +97,12 @@ class TraceCounter {
       std::string_view content = line.substr(p + 1);
       content = content.substr(0, content.find('"'));  // to the end of the line without a closing mark
       buffer_.append(line.substr(0, p));
-      auto known = forms_.find(content);
-      if (known == forms_.end()) {
-        std::string form;
-        AppendRunLength(content, form);
-        known = forms_.emplace(std::string(content), std::move(form)).first;
-      }
+      const std::string_view form = forms_.Find(content);
       if (content.empty()) {
         buffer_ += "NULL\n";
       } else {
         buffer_ += '"';
-        buffer_ += known->second;
+        buffer_ += form;
         buffer_ += "\"\n";
       }
     }
@@ -72,7 +122,7 @@ class TraceCounter {
  private:
   std::FILE* out_;
   std::string buffer_;
-  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> forms_;
+  FormTable forms_;
   long long traces_ = 0;
   bool failed_ = false;
 };
