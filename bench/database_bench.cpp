@@ -1,5 +1,8 @@
-// The database job frame with no steps of its own, for the benchmarks: "read INFO" only reads the
-// database, "frame INFO OUTPUT" runs the whole frame (verify, read, write, seal) around no steps.
+// Peers of the database-job benchmarks, with no job step of their own: "read INFO" only reads the
+// database; "frame INFO OUTPUT" runs the whole frame (verify, read, write, seal) around no steps;
+// "roundtrip OUTPUT INPUT..." reads every input and writes the first one back, what a job that combines
+// databases pays at the least.
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -24,6 +27,15 @@ int main(int argc, char** argv) {
     spec.verify_and_seal = true;
     return RunDatabaseJob(spec, [](Database&) { return true; }) == 0 ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: %s read INFO | frame INFO OUTPUT\n", argv[0]);
+  if (argc >= 4 && std::strcmp(argv[1], "roundtrip") == 0) {
+    auto dbs = std::make_unique<std::array<Database, 2>>();
+    for (int i = 3; i < argc; ++i) {
+      if (!ReadDatabaseFile(argv[i], (*dbs)[i == 3 ? 0 : 1])) return 1;
+    }
+    const bool ok = WriteDatabaseFile(argv[2], (*dbs)[0]);
+    host::KeepUntilExit(std::move(dbs));
+    return ok ? 0 : 1;
+  }
+  std::fprintf(stderr, "usage: %s read INFO | frame INFO OUTPUT | roundtrip OUTPUT INPUT...\n", argv[0]);
   return 2;
 }

@@ -12,8 +12,6 @@ int Unavailable(const char* option) {
 }  // namespace
 
 int CustomInfoJob(int, char**, int mode) { return Unavailable(mode == 0 ? "-cm" : "-ap"); }
-int SplitSystemJob(int, char**) { return Unavailable("-ss"); }
-int TraceCountJob(int, char**) { return Unavailable("-rle"); }
 int ScreenIdJob(int, char**) { return Unavailable("-src"); }
 
 }  // namespace brix
