@@ -28,18 +28,8 @@ constexpr uint32_t kVersionEntryType = 0x18001;
 constexpr size_t kMaxTraceClasses = 16;
 constexpr size_t kEnumValueColumn = 70;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// Opens a text input or output file; a directory counts as a file that cannot be opened.
-File OpenText(const std::string& name, const char* mode) {
-  std::string path = host::ToHostPath(name);
-  struct stat info;
-  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return nullptr;
-  return File(std::fopen(path.c_str(), mode));
-}
+using target_steps::File;
+using target_steps::OpenText;
 
 bool StartsWith(std::string_view s, const char* prefix) { return s.starts_with(prefix); }
 
@@ -200,21 +190,16 @@ bool CreateDatabaseFile(DatabaseFileWriter& out, const std::string& name, const 
   return true;
 }
 
-bool CreateEnumFile(File& file, const std::string& name, const TypeDatabase& target) {
-  std::cout << "Creating file " << Quoted(name) << "." << std::endl;
-  bool written = target_steps::WriteEnumFile(file.get(), target);
-  if (std::fclose(file.release()) != 0) written = false;
-  if (!written) {
-    std::cerr << "Error: Creat " << name << " failed" << std::endl;
-    return false;
-  }
-  std::cout << "Create file " << Quoted(name) << " successfully. " << std::endl;
-  return true;
-}
-
 }  // namespace
 
 namespace target_steps {
+
+File OpenText(const std::string& name, const char* mode) {
+  std::string path = host::ToHostPath(name);
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return nullptr;
+  return File(std::fopen(path.c_str(), mode));
+}
 
 bool CheckTestHeaders(const TypeDatabase& target) {
   for (const char* name : {"tst_log_prim_header_struct", "tst_index_trace_header_struct",
@@ -251,7 +236,7 @@ void AddVersionEntries(Database& db, const std::string& hw_version, const std::s
   AddVersionEntry(db.pc_types, "TARGET_SW_VERSION_FOR_ORVANEL", sw_version);
 }
 
-bool CollectModules(Database& db) {
+bool CollectModules(Database& db, bool custom_required) {
   const TypeDatabase& t = db.target_types;
   const EnumInfo* modules = FindIdEnum(t, "module_type");
   if (!modules) {
@@ -266,7 +251,12 @@ bool CollectModules(Database& db) {
     table.emplace(info.id, info);
   }
   // A custom module takes the place of a standard module of the same id.
-  if (const EnumInfo* custom = FindIdEnum(t, "custom_module_type")) {
+  const EnumInfo* custom = FindIdEnum(t, "custom_module_type");
+  if (!custom && custom_required) {
+    std::cerr << "Error: Custom Module ID definition does not exist." << std::endl;
+    return false;
+  }
+  if (custom) {
     for (const auto& [name, value] : custom->enumerators) {
       ModuleInfo info;
       info.id = static_cast<uint32_t>(value);
@@ -305,6 +295,18 @@ bool CollectSaps(Database& db) {
     info.flag = 0;
     db.module_table.saps.emplace(info.id, info);
   }
+  return true;
+}
+
+bool CreateEnumFile(File& file, const std::string& name, const TypeDatabase& target) {
+  std::cout << "Creating file " << Quoted(name) << "." << std::endl;
+  bool written = target_steps::WriteEnumFile(file.get(), target);
+  if (std::fclose(file.release()) != 0) written = false;
+  if (!written) {
+    std::cerr << "Error: Creat " << name << " failed" << std::endl;
+    return false;
+  }
+  std::cout << "Create file " << Quoted(name) << " successfully. " << std::endl;
   return true;
 }
 
@@ -396,7 +398,7 @@ int TargetInfoJob(int argc, char** argv) {
 
   // 18-20. The outputs.
   if (!CreateDatabaseFile(db_out, db_name, *db)) return -2;
-  if (!CreateEnumFile(enum_file, enum_name, db->target_types)) return -2;
+  if (!target_steps::CreateEnumFile(enum_file, enum_name, db->target_types)) return -2;
   return 0;
 }
 
