@@ -16,9 +16,7 @@ int L1ValidationJob(int, char**) { return Unavailable("-l1v"); }
 int PsTraceJob(int, char**) { return Unavailable("-ps"); }
 int GlobalVarJob(int, char**) { return Unavailable("-gv"); }
 int UnionTagJob(int, char**) { return Unavailable("-un"); }
-int CustomInfoJob(int, char**, int mode) { return Unavailable(mode == 0 ? "-cm" : "-ap"); }
 int SplitSystemJob(int, char**) { return Unavailable("-ss"); }
 int TraceCountJob(int, char**) { return Unavailable("-rle"); }
-int ScreenIdJob(int, char**) { return Unavailable("-src"); }
 
 }  // namespace brix
