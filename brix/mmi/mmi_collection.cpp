@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "host.h"
 
@@ -118,8 +119,11 @@ bool WriteListing(const std::vector<SourceFile>& files, const std::string& debug
     text += "\r\n//" + file.path + "\r\n";
     for (const CandidateEnum& e : file.enums) {
       text += "\r\n\r\n";
-      for (const std::string& id : e.screens) text += "  " + id + screen_end;
-      for (const std::string& id : e.events) text += "  " + id + ",\r\n";
+      // Declaration order, so that a compiler gives each identifier the value it has in its source.
+      for (const CandidateEnum::Id& id : e.ids) {
+        if (id.role == CandidateEnum::Role::kScreen) text += "  " + id.text + screen_end;
+        if (id.role == CandidateEnum::Role::kEvent) text += "  " + id.text + ",\r\n";
+      }
     }
   }
   bool ok = std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
@@ -199,55 +203,66 @@ std::optional<int32_t> ParseDecimal(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
-// Resolves one list into `built`. The running value is absent after an error, until an explicit
-// assignment resolves again.
-void ResolveList(const std::vector<std::string>& list, const TypeDatabase& target, EnumBuilder& built) {
+// Resolves one enum's identifiers in declaration order with one running value, as the compiler numbers
+// them: each goes into the enum of its role, a dropped screen only moves the running value on. The
+// running value is absent after an error, until an explicit assignment resolves again.
+void ResolveEnum(const CandidateEnum& e, const TypeDatabase& target, EnumBuilder& screens, EnumBuilder& events) {
   std::optional<int64_t> running = 0;
-  for (const std::string& written : list) {
-    const std::string text = CleanIdentifier(written);
+  for (const CandidateEnum::Id& id : e.ids) {
+    const bool stored = id.role != CandidateEnum::Role::kDropped;
+    EnumBuilder& built = id.role == CandidateEnum::Role::kEvent ? events : screens;
+    const EnumBuilder& other = &built == &screens ? events : screens;
+    // A base named by another identifier: one of this enum's kind first, then of the other.
+    auto find_built = [&](const std::string& base) {
+      std::optional<int32_t> found = built.Find(base);
+      return found ? found : other.Find(base);
+    };
+    std::ostringstream warning;
+    const std::string text = CleanIdentifier(id.text);
     const size_t eq = text.find('=');
     const size_t plus = text.find('+');
     std::optional<int64_t> value;
     std::string name = text.substr(0, eq);
     if (eq == std::string::npos && plus == std::string::npos) {
       if (!running) {
-        std::cout << "Warning: Skip " << text << " due to the previous errors\n";
+        if (stored) std::cout << "Warning: Skip " << text << " due to the previous errors\n";
         continue;
       }
       value = running;
     } else if (eq != std::string::npos && plus == std::string::npos) {
       const std::string base = text.substr(eq + 1);
       if (!base.empty() && std::isdigit(static_cast<unsigned char>(base[0]))) {
-        std::cout << "Warning: Illegal operation: " << text << "\n";
+        warning << "Warning: Illegal operation: " << text << "\n";
       } else if (auto found = ResolveResourceBase(base, target)) {
         value = *found;
-      } else if (auto built_value = built.Find(base)) {
+      } else if (auto built_value = find_built(base)) {
         value = *built_value;
       } else {
-        std::cout << "Warning: Fail to add screen enum ID, " << base << ": Resource base is unknown\n";
+        warning << "Warning: Fail to add screen enum ID, " << base << ": Resource base is unknown\n";
       }
     } else if (eq != std::string::npos && plus > eq) {
       const std::string base = text.substr(eq + 1, plus - eq - 1);
       const std::optional<int32_t> offset = ParseDecimal(std::string_view(text).substr(plus + 1));
       if (!offset) {
-        std::cout << "Warning: Fail to add screen enum ID, " << text << ": Incompatible syntax\n";
+        warning << "Warning: Fail to add screen enum ID, " << text << ": Incompatible syntax\n";
       } else if (auto found = ResolveResourceBase(base, target)) {
         value = int64_t{*found} + *offset;
-      } else if (auto built_value = built.Find(base)) {
+      } else if (auto built_value = find_built(base)) {
         value = int64_t{*built_value} + *offset;
       } else {
-        std::cout << "Warning: Fail to add screen enum ID, " << base << ": Resource base is not found\n";
+        warning << "Warning: Fail to add screen enum ID, " << base << ": Resource base is not found\n";
       }
     } else {
-      std::cout << "Warning: Fail to add screen enum ID, " << text << ": Unknown syntax\n";
+      warning << "Warning: Fail to add screen enum ID, " << text << ": Unknown syntax\n";
     }
     if (value && (*value < INT32_MIN || *value > INT32_MAX)) {
-      std::cout << "Warning: Fail to add screen enum ID, " << text << ": Incompatible syntax\n";
+      warning << "Warning: Fail to add screen enum ID, " << text << ": Incompatible syntax\n";
       value.reset();
     }
+    if (stored) std::cout << warning.str();
     running = value;
     if (!value) continue;
-    built.Set(name, static_cast<int32_t>(*value));
+    if (stored) built.Set(name, static_cast<int32_t>(*value));
     running = *value + 1;
   }
 }
@@ -314,10 +329,7 @@ std::vector<SourceFile> ScanSources(const std::vector<std::string>& sources, Sou
 void AddToDatabase(const std::vector<SourceFile>& files, Database& db, const std::string& debug_file) {
   EnumBuilder screens, events;
   for (const SourceFile& file : files) {
-    for (const CandidateEnum& e : file.enums) {
-      ResolveList(e.screens, db.target_types, screens);
-      ResolveList(e.events, db.target_types, events);
-    }
+    for (const CandidateEnum& e : file.enums) ResolveEnum(e, db.target_types, screens, events);
   }
   const size_t screen_count = screens.enumerators.size();
   const size_t event_count = events.enumerators.size();

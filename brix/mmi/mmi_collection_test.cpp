@@ -108,7 +108,7 @@ TEST_F(MmiCollectionTest, SingleFileListsScreensWithoutCommaAndWritesTheNewEnumF
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(ReadFile(Path("dbg")), "\r\n//" + file + "\r\n\r\n\r\n  SCR_A=SCR_BASE_X\r\n  SCR_B\r\n  EVT_ID_C,\r\n");
   // The event enum's file replaces the screen enum's.
-  EXPECT_EQ(ReadFile(Path("dbg_new.DBG")), "EVT_ID_C\t=\t0\r\n");
+  EXPECT_EQ(ReadFile(Path("dbg_new.DBG")), "EVT_ID_C\t=\t102\r\n");
   EXPECT_EQ(out, file + "\nOutput debug for " + Path("dbg") + "\nOutput debug for " + Path("dbg_new.DBG") +
                      "\nScreen id has been added into the database: 2 enums\nOutput debug for " +
                      Path("dbg_new.DBG") + "\nEvent id has been added into the database: 1 enums\n");
@@ -140,7 +140,7 @@ TEST_F(MmiCollectionTest, WarningsAndTheRunningValue) {
       "enum b { SCR_E = SCR_BASE_NONE, SCR_F };\n"                  // unknown base
       "enum c { SCR_G = SCR_NONE + 1, SCR_H = SCR_BASE_X + 0x10, SCR_I + 1, SCR_J = SCR_C + 1 + 1 };\n"
       "enum d { SCR_K, SCR_L, SCR_K };\n"                           // a name again
-      "enum e { EVT_ID_M, EVT_ID_N = SCR_C };\n",                   // events resolve on their own
+      "enum e { EVT_ID_M, EVT_ID_N = SCR_C };\n",                   // an event based on a screen
       db);
   EXPECT_EQ(out,
             "Warning: Illegal operation: SCR_A=5\n"
@@ -152,14 +152,31 @@ TEST_F(MmiCollectionTest, WarningsAndTheRunningValue) {
             "Warning: Fail to add screen enum ID, SCR_I+1: Unknown syntax\n"
             "Warning: Fail to add screen enum ID, SCR_J=SCR_C+1+1: Incompatible syntax\n"
             "Warning: SCR_K has existed. Replace with new value: 2 \n"
-            "Warning: Fail to add screen enum ID, SCR_C: Resource base is unknown\n"
             "Output debug for " + Path("dbg_new.DBG") + "\n"
             "Screen id has been added into the database: 4 enums\n"
             "Output debug for " + Path("dbg_new.DBG") + "\n"
-            "Event id has been added into the database: 1 enums\n");
+            "Event id has been added into the database: 2 enums\n");
   EXPECT_THAT(db.target_types.enums.at("mmi_screen_id_brix_enum").enumerators,
               ElementsAre(Pair("SCR_C", 100), Pair("SCR_D", 101), Pair("SCR_K", 2), Pair("SCR_L", 1)));
-  EXPECT_THAT(db.target_types.enums.at("mmi_event_id_brix_enum").enumerators, ElementsAre(Pair("EVT_ID_M", 0)));
+  EXPECT_THAT(db.target_types.enums.at("mmi_event_id_brix_enum").enumerators, ElementsAre(Pair("EVT_ID_M", 0), Pair("EVT_ID_N", 100)));
+}
+
+// Screens and events of one enum share the running value in declaration order, as the compiler numbers
+// them; the screens of a dropped list move it on without being stored.
+TEST_F(MmiCollectionTest, OneRunningValueInDeclarationOrder) {
+  Database db;
+  db.target_types.enum_values.emplace("RESOURCE_BASE_SCR_X", 100);
+  const std::string out = Resolve(
+      "enum a { SCR_A = SCR_BASE_X, EVT_ID_B, SCR_C };\n"
+      "enum b { EVT_ID_D = SCR_BASE_X + 10, SCROLL_E, SCR_F = 5, EVT_ID_G };\n",
+      db);
+  EXPECT_THAT(db.target_types.enums.at("mmi_screen_id_brix_enum").enumerators,
+              ElementsAre(Pair("SCR_A", 100), Pair("SCR_C", 102)));
+  EXPECT_THAT(db.target_types.enums.at("mmi_event_id_brix_enum").enumerators,
+              ElementsAre(Pair("EVT_ID_B", 101), Pair("EVT_ID_D", 110)));
+  // The dropped SCR_F = 5 is not reported, but it stops the running value for EVT_ID_G.
+  EXPECT_THAT(out, Not(HasSubstr("Illegal")));
+  EXPECT_THAT(out, HasSubstr("Warning: Skip EVT_ID_G due to the previous errors\n"));
 }
 
 TEST_F(MmiCollectionTest, StoringAppendsToAnExistingEnumAndCopiesToThePcSide) {

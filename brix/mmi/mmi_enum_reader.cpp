@@ -67,7 +67,9 @@ bool AnalyseEnum(std::string_view text, CandidateEnum& out) {
     const size_t comma = body.find(',');
     std::string id = IdentifierText(body.substr(0, comma));
     if (!id.empty()) {
-      (id.find("EVT_ID_") != std::string::npos ? out.events : out.screens).push_back(std::move(id));
+      const bool event = id.find("EVT_ID_") != std::string::npos;
+      (event ? out.events : out.screens).push_back(id);
+      out.ids.push_back({std::move(id), event ? CandidateEnum::Role::kEvent : CandidateEnum::Role::kScreen});
     }
     if (comma == std::string_view::npos) break;
     body.remove_prefix(comma + 1);
@@ -75,6 +77,9 @@ bool AnalyseEnum(std::string_view text, CandidateEnum& out) {
   for (const std::string& id : out.screens) {
     if (!NamesScreen(id)) {
       out.screens.clear();
+      for (CandidateEnum::Id& declared : out.ids) {
+        if (declared.role == CandidateEnum::Role::kScreen) declared.role = CandidateEnum::Role::kDropped;
+      }
       break;
     }
   }

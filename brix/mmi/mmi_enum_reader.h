@@ -10,8 +10,17 @@ namespace brix::mmi {
 
 // One enum of an MMI source: its enumerators as written, blanks removed (SCR_ID_X=SCR_BASE+1).
 struct CandidateEnum {
+  enum class Role { kScreen, kEvent, kDropped };
+  struct Id {
+    std::string text;
+    Role role;
+    bool operator==(const Id&) const = default;
+  };
   std::vector<std::string> screens;  // emptied unless every text names a screen or a group
   std::vector<std::string> events;   // texts containing "EVT_ID_"
+  // Every enumerator in declaration order; the screens of an emptied screen list are kDropped. An
+  // implicit value follows the enumerator declared before it, whatever its role.
+  std::vector<Id> ids;
 };
 
 // Splits an enum's joined text into identifier texts and applies the keep rule. Returns false when the
