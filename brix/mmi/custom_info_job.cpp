@@ -56,15 +56,24 @@ void RenameTypeName(FieldInfo& f, const Markers& m) {
   }
 }
 
-void RenameRecords(NameMap<StructInfo>& records, std::string_view marker, std::string_view replacement,
-                   const Markers& m) {
-  NameMap<StructInfo> renamed;
-  for (auto& [key, record] : records) {
-    record.name = Renamed(record.name, marker, replacement);
-    for (FieldInfo& member : record.members) RenameTypeName(member, m);
-    renamed.insert_or_assign(Renamed(key, marker, replacement), std::move(record));
+// Re-keys the entries whose key holds `marker`; the others stay where they are.
+template <class Map, class Fix>
+void RenameKeys(Map& records, std::string_view marker, std::string_view replacement, Fix fix) {
+  std::vector<typename Map::node_type> renamed;
+  for (auto it = records.begin(); it != records.end();) {
+    fix(it->second);
+    if (it->first.view().find(marker) == std::string_view::npos) {
+      ++it;
+      continue;
+    }
+    auto next = std::next(it);
+    renamed.push_back(records.extract(it));
+    it = next;
   }
-  records = std::move(renamed);
+  for (auto& node : renamed) {
+    node.key() = Renamed(node.key(), marker, replacement);
+    records.insert(std::move(node));
+  }
 }
 
 bool ParseNvramData(std::FILE* header, Database& custom) {
@@ -140,19 +149,21 @@ bool ParseCustomTypes(std::FILE* header, Database& custom) {
 
 void RenameAnonymousTypes(TypeDatabase& types, Mode mode) {
   const Markers m = MarkersOf(mode);
-  RenameRecords(types.structs, "struct_gename", m.structure, m);
-  RenameRecords(types.unions, "union_gename", m.union_, m);
-  NameMap<EnumInfo> enums;
-  for (auto& [key, e] : types.enums) {
-    e.name = Renamed(e.name, "enum_gename", m.enumeration);
-    enums.insert_or_assign(Renamed(key, "enum_gename", m.enumeration), std::move(e));
-  }
-  types.enums = std::move(enums);
+  auto fix_record = [&](std::string_view marker, std::string_view replacement) {
+    return [&m, marker, replacement](StructInfo& record) {
+      record.name = Renamed(record.name, marker, replacement);
+      for (FieldInfo& member : record.members) RenameTypeName(member, m);
+    };
+  };
+  RenameKeys(types.structs, "struct_gename", m.structure, fix_record("struct_gename", m.structure));
+  RenameKeys(types.unions, "union_gename", m.union_, fix_record("union_gename", m.union_));
+  RenameKeys(types.enums, "enum_gename", m.enumeration,
+             [&m](EnumInfo& e) { e.name = Renamed(e.name, "enum_gename", m.enumeration); });
   for (auto& [name, f] : types.typedefs) RenameTypeName(f, m);
 }
 
-void MergeTypes(TypeDatabase& into, const TypeDatabase& custom) {
-  for (const auto& [name, f] : custom.typedefs) {
+void MergeTypes(TypeDatabase& into, TypeDatabase&& custom) {
+  for (auto& [name, f] : custom.typedefs) {
     auto present = into.typedefs.find(name);
     if (present != into.typedefs.end()) {
       // The record the replaced typedef named goes with it; the custom header may bring its own.
@@ -163,13 +174,15 @@ void MergeTypes(TypeDatabase& into, const TypeDatabase& custom) {
         case typecode::kEnum: into.enums.erase(named); break;
         default: break;
       }
-      into.typedefs.erase(present);
+      present->second = std::move(f);
+    } else {
+      into.typedefs.emplace(name, std::move(f));
     }
-    into.typedefs.emplace(name, f);
   }
-  for (const auto& [name, s] : custom.structs) into.structs.insert_or_assign(name, s);
-  for (const auto& [name, u] : custom.unions) into.unions.insert_or_assign(name, u);
-  for (const auto& [name, e] : custom.enums) into.enums.insert_or_assign(name, e);
+  for (auto& [name, s] : custom.structs) into.structs.insert_or_assign(name, std::move(s));
+  for (auto& [name, u] : custom.unions) into.unions.insert_or_assign(name, std::move(u));
+  for (auto& [name, e] : custom.enums) into.enums.insert_or_assign(name, std::move(e));
+  custom.Reset();
   into.enum_values.clear();
   for (const auto& [name, e] : into.enums) {
     for (const auto& [en, value] : e.enumerators) into.enum_values.emplace(en, value);
@@ -230,8 +243,8 @@ int CustomInfoJob(int argc, char** argv, int mode) {
   const auto job_mode = static_cast<custom_steps::Mode>(mode);
   custom_steps::RenameAnonymousTypes(custom.target_types, job_mode);
   custom_steps::RenameAnonymousTypes(custom.pc_types, job_mode);
-  custom_steps::MergeTypes(info.target_types, custom.target_types);
-  custom_steps::MergeTypes(info.pc_types, custom.pc_types);
+  custom_steps::MergeTypes(info.target_types, std::move(custom.target_types));
+  custom_steps::MergeTypes(info.pc_types, std::move(custom.pc_types));
 
   // 12-16. The identifier tables over the merged types, then the NVRAM items.
   info.target_types.messages.clear();

@@ -30,8 +30,9 @@ bool ParseCustomTypes(std::FILE* header, Database& custom);
 void RenameAnonymousTypes(TypeDatabase& types, Mode mode);
 
 // Merges the custom records into `into`: a typedef replaces one of the same name together with the
-// record that one named; records replace records of the same name; enum_values is rebuilt.
-void MergeTypes(TypeDatabase& into, const TypeDatabase& custom);
+// record that one named; records replace records of the same name; enum_values is rebuilt. The custom
+// records are moved over; `custom` is left empty.
+void MergeTypes(TypeDatabase& into, TypeDatabase&& custom);
 
 // Inserts the custom NVRAM items, replacing (and reporting) items of the same LID name.
 void MergeNvramItems(ModuleTable& into, const ModuleTable& custom);
