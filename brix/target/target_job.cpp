@@ -152,23 +152,6 @@ bool ParseHeader(PreparedHeader& header, TypeDatabase& types, bool target) {
   return true;
 }
 
-bool ParseNvramData(std::FILE* header, Database& db) {
-  std::cout << "Start to parse the NVRAM DATA!" << std::endl;
-  std::rewind(header);
-  int errors = 0;
-  NvramParser parser;
-  parser.Prepare(db, header, [&errors](const std::string& line) {
-    std::cerr << line << std::endl;
-    ++errors;
-  });
-  parser.Parse();  // only the reported lines decide
-  if (errors != 0) {
-    std::cerr << "Error: NVRAM DATA is invalid." << std::endl;
-    return false;
-  }
-  return true;
-}
-
 void ReportCreateFailure(const std::string& name) {
   std::cerr << "Error: Create Information file \" " << name << " \" failed" << std::endl;
 }
@@ -310,6 +293,23 @@ bool CreateEnumFile(File& file, const std::string& name, const TypeDatabase& tar
   return true;
 }
 
+bool ParseNvramData(std::FILE* header, Database& db, const char* start_line, const char* failure_line) {
+  std::cout << start_line << std::endl;
+  std::rewind(header);
+  int errors = 0;
+  NvramParser parser;
+  parser.Prepare(db, header, [&errors](const std::string& line) {
+    std::cerr << line << std::endl;
+    ++errors;
+  });
+  parser.Parse();  // only the reported lines decide
+  if (errors != 0) {
+    std::cerr << failure_line << std::endl;
+    return false;
+  }
+  return true;
+}
+
 bool WriteEnumFile(std::FILE* file, const TypeDatabase& target) {
   for (const auto& [name, value] : target.enum_values) {
     std::string line = name.str();
@@ -394,7 +394,9 @@ int TargetInfoJob(int argc, char** argv) {
   if (!target_steps::CollectSaps(*db)) return -2;
 
   // 17. The NVRAM data of the same header.
-  if (!ParseNvramData(header.get(), *db)) return -2;
+  if (!target_steps::ParseNvramData(header.get(), *db, "Start to parse the NVRAM DATA!", "Error: NVRAM DATA is invalid.")) {
+    return -2;
+  }
 
   // 18-20. The outputs.
   if (!CreateDatabaseFile(db_out, db_name, *db)) return -2;

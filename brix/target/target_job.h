@@ -41,6 +41,10 @@ bool CollectModules(Database& db, bool custom_required = false);
 bool CollectTraceClasses(Database& db);
 bool CollectSaps(Database& db);
 
+// Prints `start_line`, rewinds the header and reads its NVRAM data into `db`, printing each error line
+// on standard error; after any, prints `failure_line` and returns false.
+bool ParseNvramData(std::FILE* header, Database& db, const char* start_line, const char* failure_line);
+
 // One line per enumeration constant: the name, blanks up to column 70, the value. False on a write
 // error.
 bool WriteEnumFile(std::FILE* file, const TypeDatabase& target);
