@@ -15,7 +15,6 @@
 #include "heap.h"
 #include "host.h"
 #include "mmi_collection.h"
-#include "nvram_parser.h"
 #include "target_job.h"
 
 namespace brix {
@@ -74,23 +73,6 @@ void RenameKeys(Map& records, std::string_view marker, std::string_view replacem
     node.key() = Renamed(node.key(), marker, replacement);
     records.insert(std::move(node));
   }
-}
-
-bool ParseNvramData(std::FILE* header, Database& custom) {
-  std::cout << "Start to parse the custom NVRAM DATA!" << std::endl;
-  std::rewind(header);
-  int errors = 0;
-  NvramParser parser;
-  parser.Prepare(custom, header, [&errors](const std::string& line) {
-    std::cerr << line << std::endl;
-    ++errors;
-  });
-  parser.Parse();  // only the reported lines decide
-  if (errors != 0) {
-    std::cerr << "Error: custom NVRAM DATA is invalid." << std::endl;
-    return false;
-  }
-  return true;
 }
 
 void ReplaceVersionEntries(Database& db, const std::string& hw_version, const std::string& sw_version) {
@@ -237,7 +219,10 @@ int CustomInfoJob(int argc, char** argv, int mode) {
   custom.pc_types.platform = kPcPlatform;
   custom.pc_types.SetDescription(info.pc_types.description);
   if (!custom_steps::ParseCustomTypes(header.get(), custom)) return -2;
-  if (!ParseNvramData(header.get(), custom)) return -2;
+  if (!target_steps::ParseNvramData(header.get(), custom, "Start to parse the custom NVRAM DATA!",
+                                    "Error: custom NVRAM DATA is invalid.")) {
+    return -2;
+  }
 
   // 10-11. The custom records join the information file's.
   const auto job_mode = static_cast<custom_steps::Mode>(mode);
