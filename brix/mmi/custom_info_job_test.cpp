@@ -7,14 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "check_file.h"
 #include "database_file.h"
 #include "database_json.h"
+#include "mmi_test_util.h"
 #include "target_job.h"
 
 namespace brix {
@@ -59,13 +58,10 @@ constexpr char kCustomTypes[] =
     "BEGIN_NVRAM_DATA\nLID_BIT 2 NV_FOO_LID foo_struct * 5 { v : \"value\" { };};\n"
     "LID_BIT 2 NV_CUST_LID cust_struct * 1 { x : \"x\" { };};\nEND_NVRAM_DATA\n";
 
-class CustomInfoJobTest : public ::testing::Test {
+class CustomInfoJobTest : public mmi_test::TempFolderTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("custom_info_job_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    TempFolderTest::SetUp();
     Write("target.cfg", "SHORT_SIZE 2; SHORT_ALIGN 2;\n");
     Write("pc.cfg", "SHORT_SIZE 4; SHORT_ALIGN 4;\n");
     Write("fw.h", std::string(kBasics) + kPlatformHeader);
@@ -73,31 +69,11 @@ class CustomInfoJobTest : public ::testing::Test {
         << err_;
     Write("custom.h", std::string(kBasics) + kCustomTables + kCustomTypes);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  static std::string Read(const std::string& path) { return mmi_test::ReadFile(path); }
 
-  void Write(const std::string& relative, const std::string& text) {
-    fs::create_directories((dir_ / relative).parent_path());
-    std::ofstream(dir_ / relative, std::ios::binary) << text;
-  }
-  std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string P(const std::string& relative) const { return (dir_ / relative).string(); }
-
-  template <class F>
-  int Job(F job, std::vector<std::string> args) {
+  int Job(const std::function<int(int, char**)>& job, std::vector<std::string> args) {
     args.insert(args.begin(), "brix");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    const int result = job(static_cast<int>(argv.size()), argv.data());
-    out_ = ::testing::internal::GetCapturedStdout();
-    err_ = ::testing::internal::GetCapturedStderr();
-    return result;
+    return mmi_test::RunJob(job, args, out_, err_);
   }
   int Run(int mode, std::vector<std::string> extra = {}, const std::string& output = "") {
     std::vector<std::string> args = {mode == 0 ? "-cm" : "-ap", output.empty() ? P("new.db") : output,
@@ -111,7 +87,6 @@ class CustomInfoJobTest : public ::testing::Test {
     return db;
   }
 
-  fs::path dir_;
   std::string out_, err_;
 };
 

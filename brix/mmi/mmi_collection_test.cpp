@@ -5,55 +5,30 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "mmi_test_util.h"
 
 namespace brix::mmi {
 namespace {
 
-namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::Pair;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using mmi_test::ReadFile;
 
-class MmiCollectionTest : public ::testing::Test {
+class MmiCollectionTest : public mmi_test::TempFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("mmi_collection_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Write(const std::string& relative, const std::string& text) {
-    const fs::path p = dir_ / relative;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
-  }
-  std::string Path(const std::string& relative) const { return (dir_ / relative).string(); }
-
   // Resolves one enum text against resource bases; returns the built screen and event enumerators.
   std::string Resolve(const std::string& text, Database& db) {
     std::vector<CandidateEnum> enums;
     MmiEnumReader reader;
     reader.Text(text, enums);
     ::testing::internal::CaptureStdout();
-    AddToDatabase({{"f", enums}}, db, Path("dbg"));
+    AddToDatabase({{"f", enums}}, db, P("dbg"));
     return ::testing::internal::GetCapturedStdout();
   }
 
-  fs::path dir_;
 };
 
 TEST(MmiSourceName, EndingsAndFixedNamesWithoutCase) {
@@ -71,32 +46,32 @@ TEST_F(MmiCollectionTest, TreeScanReadsQualifyingFilesInNameOrderAndListsKeptEnu
   Write("app/a/myapp.h", "enum c { SCR_NOT_READ };\n");
   Write("app/a/colorsEnum.h", "enum c { RED, GREEN };\n");
   ::testing::internal::CaptureStdout();
-  ASSERT_TRUE(Collect({Path("app"), "", ""}, nullptr, Path("list.txt"), SourceKind::kCandidateHeader));
+  ASSERT_TRUE(Collect({P("app"), "", ""}, nullptr, P("list.txt"), SourceKind::kCandidateHeader));
   const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "Search MMI def files from " + Path("app") + "\n" + Path("app/a/calculator.h") + "\n" +
-                     Path("app/a/colorsEnum.h") + "\n" + Path("app/b/MyAppDefs.h") + "\nOutput debug for " +
-                     Path("list.txt") + "\n");
-  EXPECT_EQ(ReadFile(Path("list.txt")), "\r\n//" + Path("app/a/calculator.h") + "\r\n\r\n\r\n  SCR_CALC=CALC_BASE+2,\r\n" +
-                                            "\r\n//" + Path("app/b/MyAppDefs.h") +
+  EXPECT_EQ(out, "Search MMI def files from " + P("app") + "\n" + P("app/a/calculator.h") + "\n" +
+                     P("app/a/colorsEnum.h") + "\n" + P("app/b/MyAppDefs.h") + "\nOutput debug for " +
+                     P("list.txt") + "\n");
+  EXPECT_EQ(ReadFile(P("list.txt")), "\r\n//" + P("app/a/calculator.h") + "\r\n\r\n\r\n  SCR_CALC=CALC_BASE+2,\r\n" +
+                                            "\r\n//" + P("app/b/MyAppDefs.h") +
                                             "\r\n\r\n\r\n  SCR_ID_A=SCR_BASE_X,\r\n  SCR_ID_B,\r\n  EVT_ID_E,\r\n");
 }
 
 TEST_F(MmiCollectionTest, UnreadableSourcesAreReportedAndSkipped) {
   ::testing::internal::CaptureStdout();
-  ASSERT_TRUE(Collect({Path("missing")}, nullptr, Path("list.txt"), SourceKind::kCandidateHeader));
-  EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("Can't open the directory:" + Path("missing") + "\n"));
-  EXPECT_EQ(ReadFile(Path("list.txt")), "");
+  ASSERT_TRUE(Collect({P("missing")}, nullptr, P("list.txt"), SourceKind::kCandidateHeader));
+  EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("Can't open the directory:" + P("missing") + "\n"));
+  EXPECT_EQ(ReadFile(P("list.txt")), "");
   // A candidate header whose listing cannot be appended fails the collection; the other kinds go on.
   ::testing::internal::CaptureStdout();
-  EXPECT_FALSE(Collect({Path("missing")}, nullptr, Path("no/such/list.txt"), SourceKind::kCandidateHeader));
+  EXPECT_FALSE(Collect({P("missing")}, nullptr, P("no/such/list.txt"), SourceKind::kCandidateHeader));
   EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("Can't create debug for "));
   Database db;
   ::testing::internal::CaptureStdout();
-  EXPECT_TRUE(Collect({Path("missing")}, &db, Path("no/such/list"), SourceKind::kTree));
+  EXPECT_TRUE(Collect({P("missing")}, &db, P("no/such/list"), SourceKind::kTree));
   ::testing::internal::GetCapturedStdout();
   ::testing::internal::CaptureStdout();
-  EXPECT_TRUE(Collect({Path("gone.h")}, &db, Path("list"), SourceKind::kFile));
-  EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("Fail to open:" + Path("gone.h") + "\n"));
+  EXPECT_TRUE(Collect({P("gone.h")}, &db, P("list"), SourceKind::kFile));
+  EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("Fail to open:" + P("gone.h") + "\n"));
 }
 
 TEST_F(MmiCollectionTest, SingleFileListsScreensWithoutCommaAndWritesTheNewEnumFiles) {
@@ -104,14 +79,14 @@ TEST_F(MmiCollectionTest, SingleFileListsScreensWithoutCommaAndWritesTheNewEnumF
   Database db;
   db.target_types.enum_values.emplace("RESOURCE_BASE_SCR_X", 100);
   ::testing::internal::CaptureStdout();
-  ASSERT_TRUE(Collect({file}, &db, Path("dbg"), SourceKind::kFile));
+  ASSERT_TRUE(Collect({file}, &db, P("dbg"), SourceKind::kFile));
   const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(ReadFile(Path("dbg")), "\r\n//" + file + "\r\n\r\n\r\n  SCR_A=SCR_BASE_X\r\n  SCR_B\r\n  EVT_ID_C,\r\n");
+  EXPECT_EQ(ReadFile(P("dbg")), "\r\n//" + file + "\r\n\r\n\r\n  SCR_A=SCR_BASE_X\r\n  SCR_B\r\n  EVT_ID_C,\r\n");
   // The event enum's file replaces the screen enum's.
-  EXPECT_EQ(ReadFile(Path("dbg_new.DBG")), "EVT_ID_C\t=\t102\r\n");
-  EXPECT_EQ(out, file + "\nOutput debug for " + Path("dbg") + "\nOutput debug for " + Path("dbg_new.DBG") +
+  EXPECT_EQ(ReadFile(P("dbg_new.DBG")), "EVT_ID_C\t=\t102\r\n");
+  EXPECT_EQ(out, file + "\nOutput debug for " + P("dbg") + "\nOutput debug for " + P("dbg_new.DBG") +
                      "\nScreen id has been added into the database: 2 enums\nOutput debug for " +
-                     Path("dbg_new.DBG") + "\nEvent id has been added into the database: 1 enums\n");
+                     P("dbg_new.DBG") + "\nEvent id has been added into the database: 1 enums\n");
 }
 
 TEST_F(MmiCollectionTest, ResourceBaseForms) {
@@ -152,9 +127,9 @@ TEST_F(MmiCollectionTest, WarningsAndTheRunningValue) {
             "Warning: Fail to add screen enum ID, SCR_I+1: Unknown syntax\n"
             "Warning: Fail to add screen enum ID, SCR_J=SCR_C+1+1: Incompatible syntax\n"
             "Warning: SCR_K has existed. Replace with new value: 2 \n"
-            "Output debug for " + Path("dbg_new.DBG") + "\n"
+            "Output debug for " + P("dbg_new.DBG") + "\n"
             "Screen id has been added into the database: 4 enums\n"
-            "Output debug for " + Path("dbg_new.DBG") + "\n"
+            "Output debug for " + P("dbg_new.DBG") + "\n"
             "Event id has been added into the database: 2 enums\n");
   EXPECT_THAT(db.target_types.enums.at("mmi_screen_id_brix_enum").enumerators,
               ElementsAre(Pair("SCR_C", 100), Pair("SCR_D", 101), Pair("SCR_K", 2), Pair("SCR_L", 1)));
@@ -198,7 +173,7 @@ TEST_F(MmiCollectionTest, StoringAppendsToAnExistingEnumAndCopiesToThePcSide) {
   EXPECT_TRUE(db.pc_types.enums.count("mmi_event_id_brix_enum"));
   EXPECT_EQ(db.target_types.enum_values.at("SCR_B"), 101);
   EXPECT_EQ(db.pc_types.enum_values, db.target_types.enum_values);
-  EXPECT_EQ(ReadFile(Path("dbg_new.DBG")), "SCR_OLD\t=\t7\r\nSCR_A\t=\t50\r\nSCR_B\t=\t101\r\n");
+  EXPECT_EQ(ReadFile(P("dbg_new.DBG")), "SCR_OLD\t=\t7\r\nSCR_A\t=\t50\r\nSCR_B\t=\t101\r\n");
 }
 
 }  // namespace

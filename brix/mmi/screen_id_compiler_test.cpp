@@ -14,6 +14,7 @@
 
 #include "custom_info_job.h"
 #include "database_file.h"
+#include "mmi_test_util.h"
 #include "screen_id_job.h"
 #include "target_job.h"
 
@@ -36,14 +37,9 @@ constexpr char kDataTypes[] =
     "#define SETTINGS_BASE RESOURCE_BASE_SETTINGS\n"
     "#define GROUP_BASE RESOURCE_BASE_GROUP\n";
 
-int RunJob(int (*job)(int, char**), std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
-  const int result = job(static_cast<int>(argv.size()), argv.data());
-  ::testing::internal::GetCapturedStdout();
-  const std::string err = ::testing::internal::GetCapturedStderr();
+int RunJob(const std::function<int(int, char**)>& job, const std::vector<std::string>& args) {
+  std::string out, err;
+  const int result = mmi_test::RunJob(job, args, out, err);
   EXPECT_EQ(err, "") << args[1];
   return result;
 }

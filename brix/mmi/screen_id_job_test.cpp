@@ -5,9 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "mmi_test_util.h"
 
 namespace brix {
 namespace {
@@ -19,36 +20,18 @@ constexpr char kPrologue[] =
     "#include \"MMIDataType.h\"\n#endif\n\ntypedef enum {\n";
 constexpr char kClosing[] = "} ENUM_SCREEN_ID_CANDIDATES_SET;\n\r\n";
 
-class ScreenIdJobTest : public ::testing::Test {
+class ScreenIdJobTest : public mmi_test::TempFolderTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("screen_id_job_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
+    TempFolderTest::SetUp();
     fs::create_directories(dir_ / "src");
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
   int Run(std::vector<std::string> args) {
     args.insert(args.begin(), {"brix", "-src"});
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    const int result = ScreenIdJob(static_cast<int>(argv.size()), argv.data());
-    out_ = ::testing::internal::GetCapturedStdout();
-    err_ = ::testing::internal::GetCapturedStderr();
-    return result;
+    return mmi_test::RunJob(ScreenIdJob, args, out_, err_);
   }
-  std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string P(const std::string& relative) const { return (dir_ / relative).string(); }
+  static std::string Read(const fs::path& p) { return mmi_test::ReadFile(p); }
 
-  fs::path dir_;
   std::string out_, err_;
 };
 
