@@ -1,7 +1,7 @@
 // The entry points of the jobs of brix. Each takes the process's argument count and vector unchanged
 // (argv[0] the program, argv[1] the option, its own arguments from argv[2]) and returns 0 on success,
 // -1 to have the usage text printed, or -2 after printing its own error; any other value becomes the
-// exit status. Jobs not built yet are defined in unavailable_jobs.cpp.
+// exit status.
 #pragma once
 
 namespace brix {

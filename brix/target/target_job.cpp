@@ -28,18 +28,8 @@ constexpr uint32_t kVersionEntryType = 0x18001;
 constexpr size_t kMaxTraceClasses = 16;
 constexpr size_t kEnumValueColumn = 70;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// Opens a text input or output file; a directory counts as a file that cannot be opened.
-File OpenText(const std::string& name, const char* mode) {
-  std::string path = host::ToHostPath(name);
-  struct stat info;
-  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return nullptr;
-  return File(std::fopen(path.c_str(), mode));
-}
+using target_steps::File;
+using target_steps::OpenText;
 
 bool StartsWith(std::string_view s, const char* prefix) { return s.starts_with(prefix); }
 
@@ -162,23 +152,6 @@ bool ParseHeader(PreparedHeader& header, TypeDatabase& types, bool target) {
   return true;
 }
 
-bool ParseNvramData(std::FILE* header, Database& db) {
-  std::cout << "Start to parse the NVRAM DATA!" << std::endl;
-  std::rewind(header);
-  int errors = 0;
-  NvramParser parser;
-  parser.Prepare(db, header, [&errors](const std::string& line) {
-    std::cerr << line << std::endl;
-    ++errors;
-  });
-  parser.Parse();  // only the reported lines decide
-  if (errors != 0) {
-    std::cerr << "Error: NVRAM DATA is invalid." << std::endl;
-    return false;
-  }
-  return true;
-}
-
 void ReportCreateFailure(const std::string& name) {
   std::cerr << "Error: Create Information file \" " << name << " \" failed" << std::endl;
 }
@@ -200,21 +173,16 @@ bool CreateDatabaseFile(DatabaseFileWriter& out, const std::string& name, const 
   return true;
 }
 
-bool CreateEnumFile(File& file, const std::string& name, const TypeDatabase& target) {
-  std::cout << "Creating file " << Quoted(name) << "." << std::endl;
-  bool written = target_steps::WriteEnumFile(file.get(), target);
-  if (std::fclose(file.release()) != 0) written = false;
-  if (!written) {
-    std::cerr << "Error: Creat " << name << " failed" << std::endl;
-    return false;
-  }
-  std::cout << "Create file " << Quoted(name) << " successfully. " << std::endl;
-  return true;
-}
-
 }  // namespace
 
 namespace target_steps {
+
+File OpenText(const std::string& name, const char* mode) {
+  std::string path = host::ToHostPath(name);
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return nullptr;
+  return File(std::fopen(path.c_str(), mode));
+}
 
 bool CheckTestHeaders(const TypeDatabase& target) {
   for (const char* name : {"tst_log_prim_header_struct", "tst_index_trace_header_struct",
@@ -251,7 +219,7 @@ void AddVersionEntries(Database& db, const std::string& hw_version, const std::s
   AddVersionEntry(db.pc_types, "TARGET_SW_VERSION_FOR_ORVANEL", sw_version);
 }
 
-bool CollectModules(Database& db) {
+bool CollectModules(Database& db, bool custom_required) {
   const TypeDatabase& t = db.target_types;
   const EnumInfo* modules = FindIdEnum(t, "module_type");
   if (!modules) {
@@ -266,7 +234,12 @@ bool CollectModules(Database& db) {
     table.emplace(info.id, info);
   }
   // A custom module takes the place of a standard module of the same id.
-  if (const EnumInfo* custom = FindIdEnum(t, "custom_module_type")) {
+  const EnumInfo* custom = FindIdEnum(t, "custom_module_type");
+  if (!custom && custom_required) {
+    std::cerr << "Error: Custom Module ID definition does not exist." << std::endl;
+    return false;
+  }
+  if (custom) {
     for (const auto& [name, value] : custom->enumerators) {
       ModuleInfo info;
       info.id = static_cast<uint32_t>(value);
@@ -304,6 +277,35 @@ bool CollectSaps(Database& db) {
     info.kind = 4;
     info.flag = 0;
     db.module_table.saps.emplace(info.id, info);
+  }
+  return true;
+}
+
+bool CreateEnumFile(File& file, const std::string& name, const TypeDatabase& target) {
+  std::cout << "Creating file " << Quoted(name) << "." << std::endl;
+  bool written = target_steps::WriteEnumFile(file.get(), target);
+  if (std::fclose(file.release()) != 0) written = false;
+  if (!written) {
+    std::cerr << "Error: Creat " << name << " failed" << std::endl;
+    return false;
+  }
+  std::cout << "Create file " << Quoted(name) << " successfully. " << std::endl;
+  return true;
+}
+
+bool ParseNvramData(std::FILE* header, Database& db, const char* start_line, const char* failure_line) {
+  std::cout << start_line << std::endl;
+  std::rewind(header);
+  int errors = 0;
+  NvramParser parser;
+  parser.Prepare(db, header, [&errors](const std::string& line) {
+    std::cerr << line << std::endl;
+    ++errors;
+  });
+  parser.Parse();  // only the reported lines decide
+  if (errors != 0) {
+    std::cerr << failure_line << std::endl;
+    return false;
   }
   return true;
 }
@@ -392,11 +394,13 @@ int TargetInfoJob(int argc, char** argv) {
   if (!target_steps::CollectSaps(*db)) return -2;
 
   // 17. The NVRAM data of the same header.
-  if (!ParseNvramData(header.get(), *db)) return -2;
+  if (!target_steps::ParseNvramData(header.get(), *db, "Start to parse the NVRAM DATA!", "Error: NVRAM DATA is invalid.")) {
+    return -2;
+  }
 
   // 18-20. The outputs.
   if (!CreateDatabaseFile(db_out, db_name, *db)) return -2;
-  if (!CreateEnumFile(enum_file, enum_name, db->target_types)) return -2;
+  if (!target_steps::CreateEnumFile(enum_file, enum_name, db->target_types)) return -2;
   return 0;
 }
 

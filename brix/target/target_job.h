@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "database.h"
@@ -19,19 +20,37 @@ int TargetInfoJob(int argc, char** argv);
 // own error on standard error and returns false when the job must stop.
 namespace target_steps {
 
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a text input or output file by the name the user typed; a directory counts as a file that
+// cannot be opened (null).
+File OpenText(const std::string& name, const char* mode);
+
 // The four tst_* header structures, tst_command_type and the carrier of each of its commands.
 bool CheckTestHeaders(const TypeDatabase& target);
 // Ties every message id of the message enum to its carrier typedef (both steps, both platforms).
 bool CollectMessages(Database& db);
 // Adds the hardware and software version entries to the typedefs of both platforms.
 void AddVersionEntries(Database& db, const std::string& hw_version, const std::string& sw_version);
-bool CollectModules(Database& db);
+// The modules of "module_type", then those of "custom_module_type" replacing a module of the same id;
+// the custom enum may be absent unless `custom_required`.
+bool CollectModules(Database& db, bool custom_required = false);
 bool CollectTraceClasses(Database& db);
 bool CollectSaps(Database& db);
+
+// Prints `start_line`, rewinds the header and reads its NVRAM data into `db`, printing each error line
+// on standard error; after any, prints `failure_line` and returns false.
+bool ParseNvramData(std::FILE* header, Database& db, const char* start_line, const char* failure_line);
 
 // One line per enumeration constant: the name, blanks up to column 70, the value. False on a write
 // error.
 bool WriteEnumFile(std::FILE* file, const TypeDatabase& target);
+// Writes the enum file between its "Creating file" and "Create file ... successfully. " lines and
+// closes it; a write failure prints "Error: Creat NAME failed" instead of the success line.
+bool CreateEnumFile(File& file, const std::string& name, const TypeDatabase& target);
 
 }  // namespace target_steps
 

@@ -12,3 +12,4 @@
 #include "aud_msg.h"
 #include "nvram_lid.h"
 #include "custom_nvram.h"
+#include "mmi_res_base.h"
