@@ -22,12 +22,10 @@ for side in target mnt; do
   run "$out/c_$side.log" -c "$out/split_info.i" "$cfg/$side.cfg" "$cfg/pc.cfg" "$out/$side.db" "$out/${side}_enum.txt"
 done
 
-# The global values; a brix without -gv says so, and -ss then combines databases without values.
+# The global values of both sides.
 for side in target mnt; do
   if "$brix" -gv "$out/${side}_gv.db" "$out/$side.db" "$fw/split" "$out/${side}_gv.c" >"$out/gv_$side.log" 2>&1; then
     mv "$out/${side}_gv.db" "$out/$side.db"
-  elif grep -q "not available in this build" "$out/gv_$side.log"; then
-    echo "-gv is not available in this build: $side side without global values"
   else
     cat "$out/gv_$side.log"; echo "brix -gv failed" >&2; exit 1
   fi
