@@ -22,3 +22,17 @@ if "$decoder" "$out/not-audio.txt" "$out/not-audio.wav"; then
   echo "omx-decode accepted a text file" >&2
   exit 1
 fi
+
+# A codec the component cannot open (IMA ADPCM in WAV needs its bits per sample, which no OpenMAX
+# parameter carries) is refused with the component's OpenMAX error, and no WAV is left behind.
+ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "sine=f=440:r=22050:d=1" -c:a adpcm_ima_wav \
+  "$out/ima.wav"
+rm -f "$out/ima-decoded.wav"
+if ANDROID_LOG_LEVEL=S "$decoder" "$out/ima.wav" "$out/ima-decoded.wav"; then
+  echo "omx-decode accepted a codec it cannot open" >&2
+  exit 1
+fi
+if [ -e "$out/ima-decoded.wav" ]; then
+  echo "omx-decode left a WAV behind after a failed decode" >&2
+  exit 1
+fi

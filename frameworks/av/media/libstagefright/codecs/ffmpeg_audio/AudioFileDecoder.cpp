@@ -1,6 +1,8 @@
 // Decodes the first audio stream of a media file through the OpenMAX audio decoder.
 #include "AudioFileDecoder.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
@@ -17,9 +19,30 @@ std::string avError(int code) {
 }
 
 std::string omxError(OMX_ERRORTYPE err) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(err));
+  char text[48];
+  const char *name = err == OMX_ErrorUndefined              ? " OMX_ErrorUndefined"
+                     : err == OMX_ErrorInsufficientResources ? " OMX_ErrorInsufficientResources"
+                     : err == OMX_ErrorBadParameter          ? " OMX_ErrorBadParameter"
+                                                             : "";
+  std::snprintf(text, sizeof text, "0x%08x%s", static_cast<unsigned>(err), name);
   return text;
+}
+
+// Why the client stopped: the component's first error event when it sent one.
+std::string failure(OmxAudioClient &client) {
+  std::vector<ErrorEvent> errors = client.errors();
+  if (errors.empty()) return client.error();
+  char detail[16];
+  std::snprintf(detail, sizeof detail, "0x%08x", static_cast<unsigned>(errors.front().detail));
+  return "the decoder reported error " + omxError(static_cast<OMX_ERRORTYPE>(errors.front().error)) +
+         " (detail " + detail + ")";
+}
+
+// 16-bit stereo bytes of a stream of that length at that rate; saturates rather than wraps.
+uint64_t expectedPcmBytes(int64_t durationUs, int rate) {
+  if (durationUs <= 0 || rate <= 0) return 0;
+  double bytes = static_cast<double>(durationUs) / 1e6 * rate * 4;
+  return bytes >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(bytes);
 }
 
 }  // namespace
@@ -52,6 +75,12 @@ bool MediaFile::open(const std::string &path) {
   mInfo.bitRate = static_cast<int>(par->bit_rate);
   mInfo.sampleFormat = par->format;
   mInfo.blockAlign = par->block_align;
+  const AVStream *stream = mFormat->streams[mStream];
+  if (stream->duration > 0) {
+    mInfo.durationUs = av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000000});
+  } else if (mFormat->duration > 0) {
+    mInfo.durationUs = mFormat->duration;  // already in AV_TIME_BASE (microsecond) units
+  }
   if (par->extradata_size > 0) mInfo.codecConfig.assign(par->extradata, par->extradata + par->extradata_size);
   mPacket = av_packet_alloc();
   return mPacket != nullptr;
@@ -77,30 +106,25 @@ bool feedStream(OmxAudioClient &client, const StreamInfo &info, const std::funct
                 std::string *error) {
   if (!info.codecConfig.empty() &&
       !client.queueInput(info.codecConfig.data(), info.codecConfig.size(), 0, OMX_BUFFERFLAG_CODECCONFIG)) {
-    *error = client.error();
+    *error = failure(client);
     return false;
   }
   Packet packet;
   while (next(&packet)) {
     if (!client.queueInput(packet.data.data(), packet.data.size(), packet.timeUs,
                            packet.key ? OMX_BUFFERFLAG_SYNCFRAME : 0)) {
-      *error = client.error();
+      *error = failure(client);
       return false;
     }
   }
   if (!client.queueInput(nullptr, 0, packet.timeUs, OMX_BUFFERFLAG_EOS) || !client.waitForEos()) {
-    *error = client.error();
-    if (!client.errors().empty()) {
-      ErrorEvent event = client.errors().front();
-      *error = "the decoder reported error " + omxError(static_cast<OMX_ERRORTYPE>(event.error)) + " (detail " +
-               std::to_string(static_cast<int32_t>(event.detail)) + ")";
-    }
+    *error = failure(client);
     return false;
   }
   return true;
 }
 
-DecodeResult decodeFile(const std::string &path, bool keepPcm) {
+DecodeResult decodeFile(const std::string &path, PcmOutput &output) {
   DecodeResult result;
   MediaFile file;
   if (!file.open(path)) {
@@ -120,7 +144,13 @@ DecodeResult decodeFile(const std::string &path, bool keepPcm) {
     result.error = "the decoder refused the stream parameters of " + path + " (error " + omxError(err) + ")";
     return result;
   }
-  if (!keepPcm) client.discardOutput();
+  // The output port's rate is the configured one, or the stream's once decoding shows it.
+  int rate = client.outputRate() > 0 ? client.outputRate() : info.sampleRate;
+  if (!output.begin(static_cast<uint32_t>(std::max(rate, 0)), expectedPcmBytes(info.durationUs, rate))) {
+    result.error = "the output refused " + path;
+    return result;
+  }
+  client.sendOutputTo(&output);
   if (!client.start()) {
     result.error = client.error();
     return result;
@@ -130,7 +160,6 @@ DecodeResult decodeFile(const std::string &path, bool keepPcm) {
     return result;
   }
   result.sampleRate = client.outputRate();
-  result.pcm = client.pcm();
   result.pcmBytes = client.outputBytes();
   if (!client.stop()) {
     result.error = client.error();

@@ -1,5 +1,5 @@
 // Decodes the first audio stream of a media file through the OpenMAX audio decoder: the file
-// is demuxed with libavformat, its packets fed to the component, its PCM collected.
+// is demuxed with libavformat, its packets fed to the component, its PCM handed on as it comes.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,7 @@ struct StreamInfo {
   int bitRate = 0;
   int sampleFormat = -1;
   int blockAlign = 0;
+  int64_t durationUs = 0;  // 0 when the container does not say
   std::vector<uint8_t> codecConfig;
 };
 
@@ -53,9 +54,8 @@ class MediaFile {
 struct DecodeResult {
   bool ok = false;
   std::string error;
-  std::vector<uint8_t> pcm;  // interleaved signed 16-bit stereo, little-endian
-  uint64_t pcmBytes = 0;     // counted even when the PCM is not kept
-  int sampleRate = 0;        // as the decoder's output port reports it
+  uint64_t pcmBytes = 0;  // interleaved signed 16-bit stereo handed to the output
+  int sampleRate = 0;     // as the decoder's output port reports it at the end
 };
 
 // Feeds a stream to a started client: the codec-specific data first (with the codec-config
@@ -63,7 +63,8 @@ struct DecodeResult {
 bool feedStream(OmxAudioClient &client, const StreamInfo &info, const std::function<bool(Packet *)> &next,
                 std::string *error);
 
-// With keepPcm false the PCM is only counted.
-DecodeResult decodeFile(const std::string &path, bool keepPcm = true);
+// Decodes the file into the output; memory stays flat whatever the stream's length. The
+// output's begin() may refuse the stream before anything is decoded.
+DecodeResult decodeFile(const std::string &path, PcmOutput &output);
 
 }  // namespace omxhost

@@ -150,13 +150,15 @@ bool OmxAudioClient::queueInput(const uint8_t *data, size_t size, int64_t timeUs
   OMX_BUFFERHEADERTYPE *header = nullptr;
   {
     std::unique_lock<std::mutex> lock(mLock);
-    // Once every input buffer is out, wait for two to come back rather than one: the
+    // Once every input buffer is out, wait for kInputBatch to come back rather than one: the
     // component then decodes in runs instead of waking this thread for every packet.
     mInputsWanted = mFreeInputs.empty() ? std::min<size_t>(kInputBatch, mInputs.size()) : 1;
-    bool ready = mCond.wait_for(lock, kTimeout,
-                                [&] { return mFreeInputs.size() >= mInputsWanted || !mErrors.empty(); });
+    bool ready = mCond.wait_for(lock, kTimeout, [&] {
+      return mFreeInputs.size() >= mInputsWanted || !mErrors.empty() || mOutputFailed;
+    });
     mInputsWanted = 1;
     if (!ready) return fail("the decoder did not give back an input buffer in time");
+    if (mOutputFailed) return fail("the decoded PCM could not be written");
     if (mFreeInputs.empty()) return fail("the decoder reported an error");
     header = mFreeInputs.front();
     mFreeInputs.pop_front();
@@ -175,8 +177,9 @@ bool OmxAudioClient::queueInput(const uint8_t *data, size_t size, int64_t timeUs
 
 bool OmxAudioClient::waitForEos() {
   std::unique_lock<std::mutex> lock(mLock);
-  if (!mCond.wait_for(lock, kTimeout, [&] { return mEos || !mErrors.empty(); }))
+  if (!mCond.wait_for(lock, kTimeout, [&] { return mEos || !mErrors.empty() || mOutputFailed; }))
     return fail("the decoder did not finish the stream in time");
+  if (mOutputFailed) return fail("the decoded PCM could not be written");
   return mEos;
 }
 
@@ -207,9 +210,9 @@ void OmxAudioClient::clearOutputs() {
   mEos = false;
 }
 
-void OmxAudioClient::discardOutput() {
+void OmxAudioClient::sendOutputTo(PcmOutput *output) {
   std::lock_guard<std::mutex> lock(mLock);
-  mKeepOutput = false;
+  mOutput = output;
 }
 
 uint64_t OmxAudioClient::outputBytes() {
@@ -263,23 +266,30 @@ OMX_ERRORTYPE OmxAudioClient::onEmptyBufferDone(OMX_HANDLETYPE, OMX_PTR appData,
 
 OMX_ERRORTYPE OmxAudioClient::onFillBufferDone(OMX_HANDLETYPE, OMX_PTR appData, OMX_BUFFERHEADERTYPE *header) {
   auto *self = static_cast<OmxAudioClient *>(appData);
+  const uint8_t *data = header->pBuffer + header->nOffset;
+  bool eos = (header->nFlags & OMX_BUFFERFLAG_EOS) != 0;
+  // The output is only set before start and only this thread sets mOutputFailed: both are
+  // read here without the lock, and the output is written to outside it.
+  bool written = true;
+  if (self->mOutput != nullptr && !self->mOutputFailed && header->nFilledLen > 0)
+    written = self->mOutput->write(data, header->nFilledLen);
   bool refill = false;
   {
     std::lock_guard<std::mutex> lock(self->mLock);
     self->mOutputBytes += header->nFilledLen;
-    if (self->mKeepOutput && (header->nFilledLen > 0 || (header->nFlags & OMX_BUFFERFLAG_EOS))) {
+    if (self->mOutput == nullptr && (header->nFilledLen > 0 || eos)) {
       OutputChunk chunk;
-      const uint8_t *data = header->pBuffer + header->nOffset;
       chunk.data.assign(data, data + header->nFilledLen);
       chunk.timeUs = header->nTimeStamp;
       chunk.flags = header->nFlags;
       self->mChunks.push_back(std::move(chunk));
     }
-    if (header->nFlags & OMX_BUFFERFLAG_EOS) self->mEos = true;
-    refill = self->mRefill && !(header->nFlags & OMX_BUFFERFLAG_EOS);
+    if (!written) self->mOutputFailed = true;
+    if (eos) self->mEos = true;
+    refill = self->mRefill && !eos && !self->mOutputFailed;
   }
-  // Only the end of the stream is waited for; other output needs no wake-up.
-  if (header->nFlags & OMX_BUFFERFLAG_EOS) self->mCond.notify_all();
+  // Only the end of the stream and a failed output are waited for; other output needs no wake-up.
+  if (eos || !written) self->mCond.notify_all();
   // Giving the buffer back only posts a message to the component's thread.
   if (refill) self->mHandle->FillThisBuffer(self->mHandle, header);
   return OMX_ErrorNone;

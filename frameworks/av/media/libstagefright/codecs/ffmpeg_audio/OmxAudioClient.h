@@ -16,6 +16,8 @@
 
 #include <media/stagefright/omx/SoftOMXComponent.h>
 
+#include "PcmOutput.h"
+
 android::SoftOMXComponent *createSoftOMXComponent(const char *name, const OMX_CALLBACKTYPE *callbacks,
                                                   OMX_PTR appData, OMX_COMPONENTTYPE **component);
 
@@ -39,7 +41,7 @@ class OmxAudioClient {
  public:
   static constexpr std::chrono::milliseconds kTimeout{20000};
   // Free input buffers awaited once all are out: fewer, longer runs of the component's thread.
-  static constexpr size_t kInputBatch = 2;
+  static constexpr size_t kInputBatch = 3;
 
   explicit OmxAudioClient(ComponentFactory factory = createSoftOMXComponent);
   ~OmxAudioClient();
@@ -71,8 +73,9 @@ class OmxAudioClient {
 
   std::vector<OutputChunk> outputs();
   void clearOutputs();
-  // From now on the PCM is only counted, not kept (for measurements).
-  void discardOutput();
+  // From now on the PCM goes to the output as it comes back instead of being kept; once the
+  // output refuses it, waiting calls fail and the outputs are no longer refilled.
+  void sendOutputTo(PcmOutput *output);
   uint64_t outputBytes();
   std::vector<uint8_t> pcm();
   std::vector<ErrorEvent> errors();
@@ -104,7 +107,8 @@ class OmxAudioClient {
   std::vector<ErrorEvent> mErrors;
   std::vector<std::pair<OMX_U32, OMX_U32>> mCompleted;  // (command, data) of finished commands
   bool mRefill = false;
-  bool mKeepOutput = true;
+  PcmOutput *mOutput = nullptr;
+  bool mOutputFailed = false;
   size_t mInputsWanted = 1;  // free inputs the waiting thread needs before it is woken
   uint64_t mOutputBytes = 0;
   bool mEos = false;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "AudioFileDecoder.h"
 #include "OmxAudioClient.h"
@@ -111,29 +113,88 @@ Decoded decode(const Stream &stream, const FeedOptions &options = {}) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The PCM of each codec equals what the ffmpeg tool decodes, sample for sample; where the
-// decoder's samples are not 16-bit stereo the converter may differ by one step.
+// Codec coverage: every audio codec that Debian's ffmpeg both encodes and decodes, in half a
+// second of sound, mono and stereo, at the rates each allows. The PCM equals what the ffmpeg
+// tool decodes (within one step where the decoder's samples need converting), or the component
+// refuses the codec with an OpenMAX error event. The README's codec table lists these rows.
 
-struct CodecCase {
-  const char *file;
-  int rate;
-  const char *encode;
-  bool keepPadding;   // the container trims encoder delay/padding with side data we never see
-  int extraTailSamples;  // end padding the component may deliver beyond the reference
+enum class Expect {
+  Match,         // the tool's PCM with the container's trimming of encoder delay and padding left out
+  MatchTrimmed,  // the tool's trimmed PCM: the decoder's own output starts where it does (Opus, WMA)
+  Refused,       // the decoder cannot open without what no OpenMAX parameter carries
 };
 
-class PcmMatchesFfmpeg : public ::testing::TestWithParam<CodecCase> {};
+struct CoverageCase {
+  const char *codec;    // FFmpeg's codec name
+  const char *encoder;  // ffmpeg encoder that makes the stream
+  int channels;
+  int rate;
+  const char *ext;      // the container, by file name extension
+  const char *options;  // more ffmpeg options before the encoder's (inputs, maps, -strict)
+  Expect expect = Expect::Match;
+  int extraTailSamples = 0;  // end padding the component delivers beyond the trimmed PCM
+  // A raw stream's ffmpeg format: no container says what it holds, so the test splits it
+  // into packets and tells the component (and the ffmpeg tool) its codec, rate and channels.
+  const char *raw = nullptr;
+};
 
-TEST_P(PcmMatchesFfmpeg, SampleForSample) {
-  const CodecCase &c = GetParam();
-  std::string path = makeStream(c.file, c.rate, c.encode);
-  ASSERT_FALSE(path.empty()) << "ffmpeg could not make " << c.file;
-  Stream stream = readStream(path);
+Stream rawStream(const std::string &path, const CoverageCase &c, AVCodecID codec) {
+  Stream stream;
+  stream.info.codecId = codec;
+  stream.info.channels = c.channels;
+  stream.info.sampleRate = c.rate;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t kPacketBytes = 4096;
+  for (size_t at = 0; at < bytes.size(); at += kPacketBytes) {
+    Packet packet;
+    packet.data.assign(bytes.begin() + at, bytes.begin() + std::min(bytes.size(), at + kPacketBytes));
+    stream.packets.push_back(std::move(packet));
+  }
+  return stream;
+}
+
+std::string coverageName(const CoverageCase &c) {
+  return std::string(c.codec) + (c.channels == 1 ? "_mono" : c.channels == 2 ? "_stereo" : "_surround") +
+         std::to_string(c.rate);
+}
+
+class CodecCoverage : public ::testing::TestWithParam<CoverageCase> {};
+
+TEST_P(CodecCoverage, MatchesTheFfmpegToolOrIsRefused) {
+  const CoverageCase &c = GetParam();
+  std::string options = std::string(c.options) + " -ac " + std::to_string(c.channels) + " -c:a " + c.encoder;
+  std::string path = makeStream("cov-" + coverageName(c) + "." + c.ext, c.rate, options, 0.5);
+  ASSERT_FALSE(path.empty()) << "ffmpeg could not make the stream: " << options;
+  const AVCodecDescriptor *descriptor = avcodec_descriptor_get_by_name(c.codec);
+  ASSERT_NE(nullptr, descriptor);
+  Stream stream = c.raw ? rawStream(path, c, descriptor->id) : readStream(path);
+  ASSERT_FALSE(stream.packets.empty());
+  ASSERT_EQ(static_cast<int>(descriptor->id), stream.info.codecId);
+  ASSERT_EQ(c.channels, stream.info.channels);
+
+  if (c.expect == Expect::Refused) {
+    OmxAudioClient client;
+    ASSERT_TRUE(configure(client, stream)) << client.error();
+    // The decoder opens with the first buffer: it is refused there and nothing after it is taken.
+    const Packet &first = stream.packets.front();
+    ASSERT_TRUE(client.queueInput(first.data.data(), first.data.size(), first.timeUs, 0));
+    EXPECT_FALSE(client.waitForEos());
+    ASSERT_TRUE(client.stop());
+    ASSERT_EQ(1u, client.errors().size());
+    EXPECT_EQ(static_cast<OMX_U32>(OMX_ErrorUndefined), client.errors()[0].error);
+    EXPECT_EQ(static_cast<OMX_U32>(OMX_ErrorUndefined), client.errors()[0].detail);
+    EXPECT_TRUE(client.outputs().empty());
+    return;
+  }
   Decoded got = decode(stream);
   ASSERT_TRUE(got.finished);
-  std::vector<uint8_t> want = referencePcm(path, got.rate, c.keepPadding);
-  ASSERT_FALSE(want.empty());
   EXPECT_EQ(stream.info.sampleRate, got.rate);
+  std::string input = c.raw ? std::string("-f ") + c.raw + " -ar " + std::to_string(c.rate) + " -ac " +
+                                  std::to_string(c.channels)
+                            : "";
+  std::vector<uint8_t> want = referencePcm(path, got.rate, c.expect == Expect::Match, input);
+  ASSERT_FALSE(want.empty());
   EXPECT_GE(got.pcm.size(), want.size());
   EXPECT_LE(got.pcm.size(), want.size() + 4u * c.extraTailSamples);
   EXPECT_LE(maxDifference(got.pcm, want), 1);
@@ -141,26 +202,112 @@ TEST_P(PcmMatchesFfmpeg, SampleForSample) {
   EXPECT_EQ(0u, got.chunks.back().data.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codecs, PcmMatchesFfmpeg,
-    ::testing::Values(CodecCase{"stereo44.mp3", 44100, "-c:a libmp3lame -b:a 128k", true, 0},
-                      CodecCase{"mono8.mp3", 8000, "-c:a libmp3lame -ac 1", true, 0},
-                      CodecCase{"stereo48.m4a", 48000, "-c:a aac", true, 0},
-                      CodecCase{"mono22.aac", 22050, "-c:a aac -ac 1", true, 0},
-                      CodecCase{"mono16.flac", 16000, "-c:a flac -ac 1", true, 0},
-                      CodecCase{"stereo48.flac", 48000, "-c:a flac", true, 0},
-                      CodecCase{"stereo44.ogg", 44100, "-c:a libvorbis", true, 0},
-                      // Opus drops its pre-skip inside the decoder; only the end trim is lost.
-                      CodecCase{"mono16.opus", 16000, "-c:a libopus -ac 1", false, 960},
-                      CodecCase{"stereo32.mp2", 32000, "-c:a mp2", true, 0},
-                      CodecCase{"stereo48.ac3", 48000, "-c:a ac3", true, 0},
-                      CodecCase{"surround48.ac3", 48000, "-c:a ac3 -ac 6", true, 0}),
-    [](const ::testing::TestParamInfo<CodecCase> &info) {
-      std::string name = info.param.file;
-      for (char &ch : name)
-        if (ch == '.') ch = '_';
-      return name;
-    });
+// An AMV file needs its video stream first, with one audio block per video frame.
+constexpr const char *kAmvVideo =
+    "-f lavfi -i color=c=black:s=32x32:r=30 -map 1:v -map 0:a -c:v amv -pix_fmt yuvj420p -strict -1 "
+    "-block_size 735 -t 0.5";
+
+const CoverageCase kCoverage[] = {
+    {"aac", "aac", 1, 22050, "aac", ""},
+    {"aac", "aac", 2, 48000, "m4a", ""},
+    {"ac3", "ac3", 1, 32000, "ac3", ""},
+    {"ac3", "ac3", 2, 48000, "ac3", ""},
+    {"ac3", "ac3", 6, 48000, "ac3", ""},
+    {"adpcm_adx", "adpcm_adx", 2, 44100, "adx", ""},
+    {"adpcm_argo", "adpcm_argo", 1, 22050, "asf", "-f argo_asf", Expect::Refused},
+    {"adpcm_g722", "g722", 1, 16000, "g722", ""},
+    {"adpcm_g726", "g726", 1, 8000, "wav", "", Expect::Refused},
+    {"adpcm_g726le", "g726le", 1, 8000, "g726le", "-f g726le", Expect::Refused, 0, "g726le"},
+    {"adpcm_ima_alp", "adpcm_ima_alp", 2, 22050, "tun", "-f alp"},
+    {"adpcm_ima_amv", "adpcm_ima_amv", 1, 22050, "amv", kAmvVideo},
+    {"adpcm_ima_apm", "adpcm_ima_apm", 2, 22050, "apm", ""},
+    {"adpcm_ima_qt", "adpcm_ima_qt", 1, 8000, "mov", ""},
+    {"adpcm_ima_qt", "adpcm_ima_qt", 2, 44100, "mov", ""},
+    {"adpcm_ima_ssi", "adpcm_ima_ssi", 2, 22050, "vag", "-f kvag"},
+    {"adpcm_ima_wav", "adpcm_ima_wav", 1, 11025, "wav", "", Expect::Refused},
+    {"adpcm_ima_wav", "adpcm_ima_wav", 2, 22050, "wav", "", Expect::Refused},
+    {"adpcm_ima_ws", "adpcm_ima_ws", 1, 22050, "aud", "-f wsaud"},
+    {"adpcm_ms", "adpcm_ms", 2, 22050, "wav", ""},
+    {"adpcm_swf", "adpcm_swf", 1, 22050, "flv", ""},
+    {"adpcm_yamaha", "adpcm_yamaha", 2, 22050, "wav", ""},
+    {"alac", "alac", 1, 44100, "m4a", ""},
+    {"alac", "alac", 2, 96000, "m4a", ""},
+    {"aptx", "aptx", 2, 48000, "aptx", ""},
+    {"aptx_hd", "aptx_hd", 2, 48000, "aptxhd", ""},
+    {"codec2", "libcodec2", 1, 8000, "c2", ""},
+    {"comfortnoise", "comfortnoise", 1, 8000, "nut", ""},
+    {"dfpwm", "dfpwm", 1, 48000, "dfpwm", ""},
+    {"dts", "dca", 2, 48000, "dts", "-strict -2"},
+    {"eac3", "eac3", 1, 44100, "mkv", ""},
+    {"eac3", "eac3", 2, 48000, "eac3", ""},
+    {"flac", "flac", 1, 16000, "flac", ""},
+    {"flac", "flac", 2, 96000, "flac", ""},
+    {"g723_1", "g723_1", 1, 8000, "mkv", "-b:a 6300"},
+    {"gsm", "libgsm", 1, 8000, "gsm", ""},
+    {"gsm_ms", "libgsm_ms", 1, 8000, "wav", ""},
+    {"mlp", "mlp", 2, 48000, "mlp", "-strict -2"},
+    {"mp2", "mp2", 1, 48000, "mp2", ""},
+    {"mp2", "mp2", 2, 32000, "mp2", ""},
+    {"mp3", "libmp3lame", 1, 8000, "mp3", ""},
+    {"mp3", "libmp3lame", 2, 44100, "mp3", "-b:a 128k"},
+    {"nellymoser", "nellymoser", 1, 22050, "flv", ""},
+    {"opus", "libopus", 1, 16000, "opus", "", Expect::MatchTrimmed, 960},
+    {"opus", "opus", 2, 48000, "mkv", "-strict -2", Expect::MatchTrimmed, 960},
+    {"pcm_alaw", "pcm_alaw", 1, 8000, "wav", ""},
+    {"pcm_alaw", "pcm_alaw", 2, 44100, "wav", ""},
+    {"pcm_bluray", "pcm_bluray", 2, 48000, "m2ts", ""},
+    {"pcm_dvd", "pcm_dvd", 2, 48000, "vob", ""},
+    {"pcm_f32be", "pcm_f32be", 2, 44100, "mov", ""},
+    {"pcm_f32le", "pcm_f32le", 1, 44100, "wav", ""},
+    {"pcm_f64be", "pcm_f64be", 2, 32000, "mov", ""},
+    {"pcm_f64le", "pcm_f64le", 1, 48000, "wav", ""},
+    {"pcm_mulaw", "pcm_mulaw", 1, 8000, "wav", ""},
+    {"pcm_mulaw", "pcm_mulaw", 2, 16000, "wav", ""},
+    {"pcm_s16be", "pcm_s16be", 2, 44100, "mov", ""},
+    {"pcm_s16be_planar", "pcm_s16be_planar", 2, 44100, "nut", ""},
+    {"pcm_s16le", "pcm_s16le", 1, 22050, "wav", ""},
+    {"pcm_s16le", "pcm_s16le", 2, 44100, "wav", ""},
+    {"pcm_s16le_planar", "pcm_s16le_planar", 2, 48000, "nut", ""},
+    {"pcm_s24be", "pcm_s24be", 2, 48000, "mov", ""},
+    {"pcm_s24daud", "pcm_s24daud", 6, 96000, "302", "-f daud"},
+    {"pcm_s24le", "pcm_s24le", 2, 96000, "wav", ""},
+    {"pcm_s24le_planar", "pcm_s24le_planar", 1, 48000, "nut", ""},
+    {"pcm_s32be", "pcm_s32be", 2, 48000, "mov", ""},
+    {"pcm_s32le", "pcm_s32le", 2, 48000, "wav", ""},
+    {"pcm_s32le_planar", "pcm_s32le_planar", 2, 44100, "nut", ""},
+    {"pcm_s64be", "pcm_s64be", 1, 48000, "nut", ""},
+    {"pcm_s64le", "pcm_s64le", 2, 48000, "wav", ""},
+    {"pcm_s8", "pcm_s8", 1, 22050, "mov", ""},
+    {"pcm_s8_planar", "pcm_s8_planar", 2, 22050, "nut", ""},
+    {"pcm_u16be", "pcm_u16be", 2, 22050, "nut", ""},
+    {"pcm_u16le", "pcm_u16le", 1, 22050, "nut", ""},
+    {"pcm_u24be", "pcm_u24be", 2, 32000, "nut", ""},
+    {"pcm_u24le", "pcm_u24le", 2, 22050, "nut", ""},
+    {"pcm_u32be", "pcm_u32be", 1, 22050, "nut", ""},
+    {"pcm_u32le", "pcm_u32le", 2, 22050, "nut", ""},
+    {"pcm_u8", "pcm_u8", 1, 11025, "wav", ""},
+    {"pcm_u8", "pcm_u8", 2, 8000, "wav", ""},
+    {"pcm_vidc", "pcm_vidc", 2, 22050, "vidc", "-f vidc", Expect::Match, 0, "vidc"},
+    {"ra_144", "real_144", 1, 8000, "rm", ""},
+    {"roq_dpcm", "roq_dpcm", 2, 22050, "roq", ""},
+    {"s302m", "s302m", 2, 48000, "ts", "-strict -2"},
+    {"sbc", "sbc", 1, 32000, "sbc", ""},
+    {"sbc", "sbc", 2, 48000, "sbc", ""},
+    {"sonic", "sonic", 2, 44100, "nut", "-strict -2", Expect::Refused},
+    {"speex", "libspeex", 1, 16000, "ogg", ""},
+    {"truehd", "truehd", 2, 48000, "thd", "-strict -2"},
+    {"tta", "tta", 2, 44100, "tta", ""},
+    {"vorbis", "libvorbis", 1, 22050, "ogg", ""},
+    {"vorbis", "libvorbis", 2, 44100, "ogg", ""},
+    {"wavpack", "wavpack", 2, 44100, "wv", ""},
+    {"wmav1", "wmav1", 1, 22050, "wma", "", Expect::MatchTrimmed},
+    {"wmav1", "wmav1", 2, 44100, "wma", "", Expect::MatchTrimmed},
+    {"wmav2", "wmav2", 1, 22050, "wma", "", Expect::MatchTrimmed},
+    {"wmav2", "wmav2", 2, 48000, "wma", "", Expect::MatchTrimmed},
+};
+
+INSTANTIATE_TEST_SUITE_P(Codecs, CodecCoverage, ::testing::ValuesIn(kCoverage),
+                         [](const ::testing::TestParamInfo<CoverageCase> &info) { return coverageName(info.param); });
 
 // ---------------------------------------------------------------------------------------------
 // Buffer handling
@@ -237,10 +384,16 @@ TEST(SoftFFMPEGAudio, CorruptPacketBecomesSilenceAtItsTimestampAndDecodingGoesOn
 
 // Damaged packets (a byte in every 50 changed) never stop the stream: each decodes to
 // something or to silence, and the end of the stream comes through without an error.
-class DamagedStream : public ::testing::TestWithParam<CodecCase> {};
+struct DamagedCase {
+  const char *file;
+  int rate;
+  const char *encode;
+};
+
+class DamagedStream : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedStream, DecodesToTheEnd) {
-  const CodecCase &c = GetParam();
+  const DamagedCase &c = GetParam();
   std::string path = makeStream(c.file, c.rate, c.encode);
   ASSERT_FALSE(path.empty());
   Stream stream = readStream(path);
@@ -257,13 +410,13 @@ TEST_P(DamagedStream, DecodesToTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, DamagedStream,
-                         ::testing::Values(CodecCase{"stereo44.mp3", 44100, "-c:a libmp3lame -b:a 128k", true, 0},
-                                           CodecCase{"stereo48.m4a", 48000, "-c:a aac", true, 0},
-                                           CodecCase{"mono16.flac", 16000, "-c:a flac -ac 1", true, 0},
-                                           CodecCase{"stereo44.ogg", 44100, "-c:a libvorbis", true, 0},
-                                           CodecCase{"mono16.opus", 16000, "-c:a libopus -ac 1", false, 0},
-                                           CodecCase{"surround48.ac3", 48000, "-c:a ac3 -ac 6", true, 0}),
-                         [](const ::testing::TestParamInfo<CodecCase> &info) {
+                         ::testing::Values(DamagedCase{"stereo44.mp3", 44100, "-c:a libmp3lame -b:a 128k"},
+                                           DamagedCase{"stereo48.m4a", 48000, "-c:a aac"},
+                                           DamagedCase{"mono16.flac", 16000, "-c:a flac -ac 1"},
+                                           DamagedCase{"stereo44.ogg", 44100, "-c:a libvorbis"},
+                                           DamagedCase{"mono16.opus", 16000, "-c:a libopus -ac 1"},
+                                           DamagedCase{"surround48.ac3", 48000, "-c:a ac3 -ac 6"}),
+                         [](const ::testing::TestParamInfo<DamagedCase> &info) {
                            std::string name = info.param.file;
                            for (char &ch : name)
                              if (ch == '.') ch = '_';

@@ -49,10 +49,11 @@ std::string makeStream(const std::string &name, int sampleRate, const std::strin
   return path;
 }
 
-std::vector<uint8_t> referencePcm(const std::string &path, int rate, bool keepPadding) {
+std::vector<uint8_t> referencePcm(const std::string &path, int rate, bool keepPadding,
+                                  const std::string &inputOptions) {
   std::string out;
   std::string command = std::string("ffmpeg -nostdin -hide_banner -loglevel error ") +
-                        (keepPadding ? "-flags2 +skip_manual " : "") + "-i '" + path +
+                        (keepPadding ? "-flags2 +skip_manual " : "") + inputOptions + " -i '" + path +
                         "' -f s16le -ac 2 -ar " + std::to_string(rate) + " -";
   if (run(command, &out) != 0) return {};
   return std::vector<uint8_t>(out.begin(), out.end());

@@ -15,8 +15,9 @@ std::string makeStream(const std::string &name, int sampleRate, const std::strin
 
 // What `ffmpeg -i PATH -f s16le -ac 2 -ar RATE` decodes. With keepPadding the container's
 // trimming of encoder delay and padding is left out (it travels as side data that an
-// OpenMAX input buffer does not carry).
-std::vector<uint8_t> referencePcm(const std::string &path, int rate, bool keepPadding);
+// OpenMAX input buffer does not carry). inputOptions go before "-i" (a raw stream's format).
+std::vector<uint8_t> referencePcm(const std::string &path, int rate, bool keepPadding,
+                                  const std::string &inputOptions = "");
 
 std::vector<int16_t> samples(const std::vector<uint8_t> &pcm);
 // Largest absolute difference over the common length.
