@@ -150,7 +150,7 @@ bool OmxAudioClient::queueInput(const uint8_t *data, size_t size, int64_t timeUs
   OMX_BUFFERHEADERTYPE *header = nullptr;
   {
     std::unique_lock<std::mutex> lock(mLock);
-    // Once every input buffer is out, wait for two to come back rather than one: the
+    // Once every input buffer is out, wait for kInputBatch to come back rather than one: the
     // component then decodes in runs instead of waking this thread for every packet.
     mInputsWanted = mFreeInputs.empty() ? std::min<size_t>(kInputBatch, mInputs.size()) : 1;
     bool ready = mCond.wait_for(lock, kTimeout, [&] {

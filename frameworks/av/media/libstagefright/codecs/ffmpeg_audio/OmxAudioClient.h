@@ -41,7 +41,7 @@ class OmxAudioClient {
  public:
   static constexpr std::chrono::milliseconds kTimeout{20000};
   // Free input buffers awaited once all are out: fewer, longer runs of the component's thread.
-  static constexpr size_t kInputBatch = 2;
+  static constexpr size_t kInputBatch = 3;
 
   explicit OmxAudioClient(ComponentFactory factory = createSoftOMXComponent);
   ~OmxAudioClient();

@@ -119,9 +119,9 @@ Decoded decode(const Stream &stream, const FeedOptions &options = {}) {
 // refuses the codec with an OpenMAX error event. The README's codec table lists these rows.
 
 enum class Expect {
-  Match,        // the tool's PCM with the container's trimming of encoder delay and padding left out
-  MatchTrimmed,  // the tool's trimmed PCM: the decoder itself drops the start (Opus pre-skip, WMA)
-  Refused,      // the decoder cannot open without what no OpenMAX parameter carries
+  Match,         // the tool's PCM with the container's trimming of encoder delay and padding left out
+  MatchTrimmed,  // the tool's trimmed PCM: the decoder's own output starts where it does (Opus, WMA)
+  Refused,       // the decoder cannot open without what no OpenMAX parameter carries
 };
 
 struct CoverageCase {
@@ -129,8 +129,8 @@ struct CoverageCase {
   const char *encoder;  // ffmpeg encoder that makes the stream
   int channels;
   int rate;
-  const char *ext;       // the container, by file name extension
-  const char *options;   // more ffmpeg options before the encoder's (inputs, maps, -strict)
+  const char *ext;      // the container, by file name extension
+  const char *options;  // more ffmpeg options before the encoder's (inputs, maps, -strict)
   Expect expect = Expect::Match;
   int extraTailSamples = 0;  // end padding the component delivers beyond the trimmed PCM
   // A raw stream's ffmpeg format: no container says what it holds, so the test splits it
