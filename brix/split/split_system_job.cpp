@@ -3,7 +3,6 @@
 
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -156,6 +155,7 @@ bool CombineGlobalVars(Database& a, const Database& b) {
   const auto& modules = a.module_table.modules;
   auto from = b.global_vars.begin();
   for (auto& [name, record] : a.global_vars) {
+    if (from == b.global_vars.end() || from->first != name) return false;  // not the same names
     const GvRecord& mnt = (from++)->second;
     if (record.module_id == kNoModule) continue;
     auto module = modules.find(record.module_id);
