@@ -1,10 +1,8 @@
 // The split-system job (-ss).
 #include "split_system_job.h"
 
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 
 #include "database_compare.h"
 #include "database_job.h"
@@ -60,26 +58,26 @@ bool SameShape(const StructInfo& a, const StructInfo& b) {
   return true;
 }
 
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
 bool ReadRoutingText(const std::string& name, std::string& text) {
-  std::ifstream in(host::ToHostPath(name), std::ios::binary);
+  File in(std::fopen(host::ToHostPath(name).c_str(), "rb"));
   if (in) {
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
+    char chunk[1 << 16];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0) text.append(chunk, got);
     // A directory opens but cannot be read.
-    if (!in.bad() && !buffer.fail()) {
-      text = std::move(buffer).str();
-      return true;
-    }
+    if (!std::ferror(in.get())) return true;
   }
   std::cerr << "Error: Open file " << name << " failed." << std::endl;
   return false;
 }
 
 bool GenerateRoutingTable(const std::string& name, const Database& db) {
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> out(std::fopen(host::ToHostPath(name).c_str(), "w"));
+  File out(std::fopen(host::ToHostPath(name).c_str(), "w"));
   bool ok = out != nullptr;
   if (ok) {
     WriteRoutingTable(out.get(), db);
