@@ -6,6 +6,7 @@
 
 #include "database_compare.h"
 #include "database_job.h"
+#include "heap.h"
 #include "host.h"
 #include "routing_file.h"
 
@@ -179,7 +180,15 @@ int SplitSystemJob(int argc, char** argv) {
     return 0;
   }
   if (!RequireFile(info1, kError) || !RequireFile(info2, kError)) return -2;
-  Database a, b;
+  // Both databases are kept until the process ends: freeing their records one by one costs time and
+  // gains nothing at the end of a run.
+  struct Sides {
+    Database a, b;
+  };
+  auto sides = std::make_unique<Sides>();
+  Database& a = sides->a;
+  Database& b = sides->b;
+  host::KeepUntilExit(std::move(sides));
   if (!ReadDatabaseInput(info1, a, kError) || !ReadDatabaseInput(info2, b, kError)) return -2;
 
   std::cout << "Check the consistency of two Information files ...\n" << std::endl;
