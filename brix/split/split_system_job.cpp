@@ -1,14 +1,12 @@
 // The split-system job (-ss).
 #include "split_system_job.h"
 
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
-#include <sstream>
 
 #include "database_compare.h"
 #include "database_job.h"
+#include "heap.h"
 #include "host.h"
 #include "routing_file.h"
 
@@ -61,26 +59,26 @@ bool SameShape(const StructInfo& a, const StructInfo& b) {
   return true;
 }
 
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
 bool ReadRoutingText(const std::string& name, std::string& text) {
-  std::ifstream in(host::ToHostPath(name), std::ios::binary);
+  File in(std::fopen(host::ToHostPath(name).c_str(), "rb"));
   if (in) {
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
+    char chunk[1 << 16];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0) text.append(chunk, got);
     // A directory opens but cannot be read.
-    if (!in.bad() && !buffer.fail()) {
-      text = std::move(buffer).str();
-      return true;
-    }
+    if (!std::ferror(in.get())) return true;
   }
   std::cerr << "Error: Open file " << name << " failed." << std::endl;
   return false;
 }
 
 bool GenerateRoutingTable(const std::string& name, const Database& db) {
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> out(std::fopen(host::ToHostPath(name).c_str(), "w"));
+  File out(std::fopen(host::ToHostPath(name).c_str(), "w"));
   bool ok = out != nullptr;
   if (ok) {
     WriteRoutingTable(out.get(), db);
@@ -156,6 +154,7 @@ bool CombineGlobalVars(Database& a, const Database& b) {
   const auto& modules = a.module_table.modules;
   auto from = b.global_vars.begin();
   for (auto& [name, record] : a.global_vars) {
+    if (from == b.global_vars.end() || from->first != name) return false;  // not the same names
     const GvRecord& mnt = (from++)->second;
     if (record.module_id == kNoModule) continue;
     auto module = modules.find(record.module_id);
@@ -181,7 +180,15 @@ int SplitSystemJob(int argc, char** argv) {
     return 0;
   }
   if (!RequireFile(info1, kError) || !RequireFile(info2, kError)) return -2;
-  Database a, b;
+  // Both databases are kept until the process ends: freeing their records one by one costs time and
+  // gains nothing at the end of a run.
+  struct Sides {
+    Database a, b;
+  };
+  auto sides = std::make_unique<Sides>();
+  Database& a = sides->a;
+  Database& b = sides->b;
+  host::KeepUntilExit(std::move(sides));
   if (!ReadDatabaseInput(info1, a, kError) || !ReadDatabaseInput(info2, b, kError)) return -2;
 
   std::cout << "Check the consistency of two Information files ...\n" << std::endl;

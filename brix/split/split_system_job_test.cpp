@@ -259,6 +259,13 @@ TEST_F(SplitSystemJobTest, RoutingErrorsStopBeforeAnyOutput) {
   EXPECT_FALSE(fs::exists(dir / "out.db"));
 }
 
+TEST_F(SplitSystemJobTest, EmptyRoutingFileIsASyntaxError) {
+  WriteText(dir / "routing.txt", "");
+  ASSERT_EQ(Run(), -2);
+  EXPECT_EQ(err, "1: syntax error\nError: Parsing Routing file: " + P("routing.txt") + "\n");
+  EXPECT_FALSE(fs::exists(dir / "out.db"));
+}
+
 TEST_F(SplitSystemJobTest, CombineFailureKeepsTheCFileButWritesNoOutput) {
   // Module 5 is in neither module table; the comparison passes since it looks at ids, not modules.
   a.global_vars["sms_value"].module_id = 5;

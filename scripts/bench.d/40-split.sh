@@ -44,31 +44,33 @@ rm -f "$out/a.db" "$out/b.db" "$out/ss.db" "$out/rt.db"
 
 # 500 MB of trace definitions: 20000 different strings with runs and bytes above 0x80, each used often.
 trace="$out/trace_500mb.h"
-python3 - "$trace" <<'PY'
-import random, sys
-random.seed(7)
-strings = []
-for i in range(20000):
-    parts = []
-    for _ in range(random.randint(1, 6)):
-        if random.random() < 0.2:
-            parts.append(random.choice("-= *.") * random.randint(2, 300))
-        elif random.random() < 0.1:
-            parts.append(bytes([random.randint(0x80, 0xFF)]).decode("latin-1") * random.randint(1, 3))
-        else:
-            parts.append(random.choice(["state %d", "call %d", "cause 0x%x", "len %u", " -> ", "buf ", "ok"]))
-    strings.append("".join(parts))
-lines = []
-for i in range(60000):
-    k = random.randrange(len(strings))
-    if i % 7 == 0:
-        lines.append("/* group %d */" % i)
-    lines.append('    TRC_MSG(TRC_%d_%d, "%s", a, b)' % (k, i, strings[k]))
-block = ("\n".join(lines) + "\n").encode("latin-1")
-with open(sys.argv[1], "wb") as f:
-    for _ in range(500 * 1024 * 1024 // len(block) + 1):
-        f.write(block)
-PY
+LC_ALL=C awk 'BEGIN {
+  srand(7)
+  split("state %d|call %d|cause 0x%x|len %u| -> |buf |ok", words, "|")
+  split("-|=| |*|.", fill, "|")
+  for (i = 0; i < 20000; i++) {
+    s = ""
+    for (p = int(rand() * 6) + 1; p > 0; p--) {
+      r = rand()
+      if (r < 0.2) {
+        c = fill[int(rand() * 5) + 1]; run = c
+        for (n = int(rand() * 299) + 1; n > 0; n--) run = run c
+        s = s run
+      } else if (r < 0.28) {
+        c = sprintf("%c", 128 + int(rand() * 128)); s = s c c
+      } else s = s words[int(rand() * 7) + 1]
+    }
+    strings[i] = s
+  }
+  for (i = 0; i < 60000; i++) {
+    if (i % 7 == 0) print "/* group " i " */"
+    k = int(rand() * 20000)
+    print "    TRC_MSG(TRC_" k "_" i ", \"" strings[k] "\", a, b)"
+  }
+}' > "$out/block.h"
+: > "$trace"
+while [ "$(stat -c %s "$trace")" -lt $((500 * 1048576)) ]; do cat "$out/block.h" >> "$trace"; done
+rm -f "$out/block.h"
 read -r rle_s rle_kb < <(measure "$brix" -rle "$out/trace_rle.h" "$trace")
 cp "$out/last.out" "$out/rle.log"
 read -r cat_s cat_kb < <(measure sh -c "cat '$trace' > '$out/trace_copy.h'")
