@@ -53,21 +53,19 @@ awk -v c="${secs[cm]}" -v p="${secs[parse]}" -v n="${secs[noop]}" 'BEGIN {
 # An MMI tree of 2,000 files in 100 folders; half of the files are identifier files.
 tree="$out/mmi_tree"
 if [ ! -d "$tree" ]; then
-  for app in $(seq 0 99); do
-    mkdir -p "$tree/app$app"
-    for f in $(seq 0 19); do
-      if [ $((f % 2)) -eq 0 ]; then name="App${app}File${f}Defs.h"; else name="app${app}_file${f}.h"; fi
-      {
-        echo "/* application $app, file $f */"
-        echo "typedef enum {"
-        echo "    SCR_ID_APP${app}_F${f}_MAIN = APP${app}_BASE + $((f * 40)),"
-        for i in $(seq 1 30); do echo "    SCR_ID_APP${app}_F${f}_$i, // screen $i"; done
-        echo "    EVT_ID_APP${app}_F${f}_DONE"
-        echo "} app${app}_f${f}_enum;"
-        for i in $(seq 1 20); do echo "extern void app${app}_f${f}_handler_$i(void);"; done
-      } > "$tree/app$app/$name"
-    done
-  done
+  for app in $(seq 0 99); do mkdir -p "$tree/app$app"; done
+  awk -v tree="$tree" 'BEGIN {
+    for (app = 0; app < 100; app++) for (f = 0; f < 20; f++) {
+      name = (f % 2 == 0) ? sprintf("App%dFile%dDefs.h", app, f) : sprintf("app%d_file%d.h", app, f)
+      path = tree "/app" app "/" name
+      printf "/* application %d, file %d */\ntypedef enum {\n", app, f > path
+      printf "    SCR_ID_APP%d_F%d_MAIN = APP%d_BASE + %d,\n", app, f, app, f * 40 > path
+      for (i = 1; i <= 30; i++) printf "    SCR_ID_APP%d_F%d_%d, // screen %d\n", app, f, i, i > path
+      printf "    EVT_ID_APP%d_F%d_DONE\n} app%d_f%d_enum;\n", app, f, app, f > path
+      for (i = 1; i <= 20; i++) printf "extern void app%d_f%d_handler_%d(void);\n", app, f, i > path
+      close(path)
+    }
+  }'
 fi
 read -r secs[src] mem[src] < <(measure "$brix" -src "$out/candidates.h" "$tree")
 read -r secs[grep] mem[grep] < <(measure grep -r "SCR_ID_" "$tree")
