@@ -2,9 +2,6 @@
 // working tables into the records of a TypeDatabase.
 #include "header_parser.h"
 
-#include <sys/mman.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -22,42 +19,6 @@ void cdecl_yyrestore_buffer(yyscan_t scanner);
 namespace brix {
 namespace {
 
-// A large buffer is backed by large pages where the system offers them on request: a header of
-// tens of megabytes then costs a few page faults instead of thousands.
-void AskForLargePages(char* data, size_t size) {
-  constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
-  const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
-  const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + size) & ~(kLargePage - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-
-// The whole file, followed by the two zero bytes that end a scanner buffer. Scanning it in place
-// keeps a token of any length (a 10 MB identifier) linear: a streamed buffer rescans a long token
-// after every refill.
-bool ReadWhole(std::FILE* file, std::unique_ptr<char[]>& data, size_t& size) {
-  struct stat st {};
-  size_t capacity = 1 << 16;
-  if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) capacity = static_cast<size_t>(st.st_size) + 1;
-  data.reset(new char[capacity + 2]);
-  AskForLargePages(data.get(), capacity + 2);
-  size_t used = 0;
-  for (;;) {
-    if (used == capacity) {
-      std::unique_ptr<char[]> bigger(new char[capacity * 2 + 2]);
-      std::memcpy(bigger.get(), data.get(), used);
-      data = std::move(bigger);
-      capacity *= 2;
-    }
-    const size_t n = std::fread(data.get() + used, 1, capacity - used, file);
-    used += n;
-    if (n == 0) break;
-  }
-  if (std::ferror(file)) return false;
-  data[used] = data[used + 1] = 0;
-  size = used + 2;
-  return true;
-}
-
 std::string TimeOfDay() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -68,6 +29,12 @@ std::string TimeOfDay() {
 }
 
 std::string Quoted(const Name* name) { return "\"" + std::string(name ? name->text : std::string_view()) + "\""; }
+
+// The line for a record or typedef whose layout met a chain deeper than the reader follows.
+std::string TooDeepLine(uint32_t kind, const Name* name) {
+  const char* word = kind == typecode::kStruct ? "struct " : kind == typecode::kUnion ? "union " : "type ";
+  return word + Quoted(name) + " is nested too deeply.";
+}
 
 // The reference check of one type: tags must be defined; a typedef chain must end in a defined tag
 // or a base type. Failures append their line to `errors`.
@@ -95,7 +62,11 @@ bool CheckReference(const ParseContext& ctx, uint32_t type, Name* type_name, std
   };
   for (size_t hops = 0; Kind(entry->type) == kTypedef; ++hops) {
     const TypedefEntry* next = entry->type_name ? ctx.FindTypedef(entry->type_name) : nullptr;
-    if (!next || hops > ctx.typedefs.size()) return illegal();
+    if (!next) return illegal();
+    if (hops >= kMaxLayoutDepth) {
+      errors.push_back(TooDeepLine(kTypedef, type_name));
+      return false;
+    }
     entry = next;
   }
   const uint32_t last = Kind(entry->type);
@@ -144,7 +115,10 @@ class FreshStore {
     // Laid out in table order, structures first: a union's size-change lines keep their order.
     for (int kind = 0; kind < 2; ++kind) {
       const std::vector<RecordEntry>& table = kind ? ctx_.unions : ctx_.structs;
-      for (uint32_t i : records_[kind].stored) ctx_.LayoutRecord(table[i], kind != 0, *records_[kind].out[i]);
+      for (uint32_t i : records_[kind].stored) {
+        ctx_.LayoutRecord(table[i], kind != 0, *records_[kind].out[i]);
+        if (ctx_.TakeTooDeep()) db_.errors.push_back(TooDeepLine(kind ? typecode::kUnion : typecode::kStruct, table[i].name));
+      }
     }
     StoreEnums();
     std::printf("Phase 2: %s\n", TimeOfDay().c_str());
@@ -258,6 +232,10 @@ class FreshStore {
       if (!CheckReference(ctx_, typecode::kTypedef, entry.name, db_.errors)) continue;
       // Laid out even when an earlier typedef of the name wins: the layout remembers records.
       const SizeAlign sa = ctx_.Layout(entry.type, entry.type_name, ctx_.DimsOf(entry.dims));
+      if (ctx_.TakeTooDeep()) {
+        db_.errors.push_back(TooDeepLine(typecode::kTypedef, entry.name));
+        continue;
+      }
       int32_t& winner = typedef_winner_[entry.name->typedef_index];
       if (winner >= 0) continue;
       winner = static_cast<int32_t>(i);
@@ -389,6 +367,7 @@ void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
       auto& stored = is_union ? db.unions : db.structs;
       auto [it, inserted] = stored.try_emplace(ParseContext::IdentOf(entry.name));
       if (inserted) ctx.LayoutRecord(entry, is_union != 0, it->second);
+      if (ctx.TakeTooDeep()) db.errors.push_back(TooDeepLine(is_union ? typecode::kUnion : typecode::kStruct, entry.name));
     }
   }
   for (const EnumEntry& entry : ctx.enums) {
@@ -415,6 +394,10 @@ void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
     const std::span<const uint32_t> dims = ctx.DimsOf(entry.dims);
     f.dims.assign(dims.begin(), dims.end());
     const SizeAlign sa = ctx.Layout(entry.type, entry.type_name, dims);
+    if (ctx.TakeTooDeep()) {
+      db.errors.push_back(TooDeepLine(typecode::kTypedef, entry.name));
+      continue;
+    }
     f.size = sa.size;
     f.align = static_cast<uint8_t>(sa.align);
     f.offset = 0;
@@ -447,25 +430,23 @@ int RunDeclarationParser(ParseContext& ctx, std::FILE* file) {
     ctx.Report("Insufficient Memory.");
     return 1;
   }
-  std::unique_ptr<char[]> data;
-  size_t size = 0;
-  if (!ReadWhole(file, data, size)) {
+  ScannerText text;
+  if (!text.Read(file)) {
     ctx.Report("Input failure.");
     cdecl_yylex_destroy(scanner);
     return 1;
   }
-  const int result = ScanText(ctx, scanner, data.get(), size, nullptr);
+  const int result = ScanText(ctx, scanner, text.data.get(), text.size, nullptr);
   cdecl_yylex_destroy(scanner);
   return result;
 }
 
 PreparedHeader::PreparedHeader(std::FILE* file, int parses) : parses_left_(parses) {
-  read_ok_ = parses > 0 && ReadWhole(file, text_, size_);
+  read_ok_ = parses > 0 && text_.Read(file);
 }
 
 void PreparedHeader::Release() {
-  text_.reset();
-  size_ = 0;
+  text_.Clear();
   read_ok_ = false;
   recorded_ = false;
   tape_.Clear();
@@ -555,9 +536,9 @@ int PreparedHeader::Scan(ParseContext& ctx) {
   const size_t errors_before = ctx.ErrorCount();
   if (record) {
     tape_.Clear();
-    tape_.Reserve(size_);
+    tape_.Reserve(text_.size);
   }
-  const int result = ScanText(ctx, scanner, text_.get(), size_, record ? &tape_ : nullptr);
+  const int result = ScanText(ctx, scanner, text_.data.get(), text_.size, record ? &tape_ : nullptr);
   cdecl_yylex_destroy(scanner);
   if (record) {
     recorded_ = result == 0 && ctx.ErrorCount() == errors_before && tape_.exact();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace brix {
@@ -13,7 +14,6 @@ namespace {
 constexpr size_t kTextBlock = 1 << 16;
 constexpr size_t kInitialNameSlots = 1 << 12;
 constexpr size_t kMaxExpectedNameSlots = 1 << 22;
-constexpr int kMaxLayoutDepth = 500;  // deeper chains of types are cut off with size 0
 constexpr uint32_t kSaturated = 0xFFFFFFFFu;
 
 uint32_t SaturatingMul(uint32_t a, uint32_t b) {
@@ -91,6 +91,7 @@ void ParseContext::ResetParseState(const PlatformDescription& description, std::
   enums.clear();
   typedefs.clear();
   layout_depth_ = 0;
+  too_deep_ = false;
 }
 
 void ParseContext::StartScan(const char* base) {
@@ -127,10 +128,12 @@ int ParseContext::Column() {
 
 namespace {
 
+// A line number beyond the range of int saturates there: a marker never wraps to a small or negative line.
 int64_t ParseDecimal(const char* p, const char* end) {
-  uint32_t v = 0;
-  while (p < end && *p >= '0' && *p <= '9') v = v * 10u + static_cast<uint32_t>(*p++ - '0');
-  return static_cast<int32_t>(v);
+  constexpr int64_t kMax = std::numeric_limits<int>::max();
+  int64_t v = 0;
+  while (p < end && *p >= '0' && *p <= '9') v = std::min(v * 10 + (*p++ - '0'), kMax);
+  return v;
 }
 
 }  // namespace
@@ -163,7 +166,8 @@ void ParseContext::LineMarker(const char* rest, size_t length) {
 }
 
 int ParseContext::ReportedLine() {
-  return static_cast<int>(static_cast<uint32_t>(marker_base + (Line() - marker_line) - 1));
+  const int64_t line = marker_base + (Line() - marker_line) - 1;
+  return static_cast<int>(std::clamp<int64_t>(line, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void ParseContext::Report(std::string_view message) {
@@ -363,6 +367,7 @@ void ParseContext::ClearLayoutCache() {
     n.in_progress = 0;
   }
   layout_depth_ = 0;
+  too_deep_ = false;
 }
 
 void ParseContext::ReleaseParseState() {
@@ -415,7 +420,11 @@ SizeAlign ParseContext::LayoutBase(uint32_t type, Name* type_name) {
     case kUnion: return type_name ? RecordSize(type_name, true) : SizeAlign{0, 0};
     case kTypedef: {
       const TypedefEntry* t = type_name ? FindTypedef(type_name) : nullptr;
-      if (!t || layout_depth_ >= kMaxLayoutDepth) return {0, 0};
+      if (!t) return {0, 0};
+      if (layout_depth_ >= kMaxLayoutDepth) {
+        too_deep_ = true;
+        return {0, 0};
+      }
       ++layout_depth_;
       SizeAlign r = Layout(t->type, t->type_name, DimsOf(t->dims));
       --layout_depth_;
@@ -455,7 +464,11 @@ void ParseContext::Remember(Name* name, bool is_union, SizeAlign r) {
 SizeAlign ParseContext::RecordSize(Name* name, bool is_union) {
   if (SizeAlign cached; Cached(name, is_union, cached)) return cached;
   const RecordEntry* entry = is_union ? FindUnion(name) : FindStruct(name);
-  if (!entry || layout_depth_ >= kMaxLayoutDepth) return {0, 0};
+  if (!entry) return {0, 0};
+  if (layout_depth_ >= kMaxLayoutDepth) {
+    too_deep_ = true;
+    return {0, 0};
+  }
   // A record that contains itself (through members or typedefs) counts as size 0 inside itself.
   const uint8_t flag = is_union ? 2 : 1;
   if (name->in_progress & flag) return {0, 0};
@@ -478,13 +491,14 @@ void ParseContext::LayoutRecord(const RecordEntry& entry, bool is_union, StructI
 
 uint32_t ParseContext::SizeOfTypeName(uint32_t type, Name* type_name, std::span<const uint32_t> dims) {
   const uint32_t size = Layout(type, type_name, dims).size;
+  if (TakeTooDeep()) Report("Type is nested too deeply.");
   if (twin_watched_ && twin_agrees_) {
     std::swap(description_, twin_description_);
     in_twin_ = true;
     const uint32_t twin_size = Layout(type, type_name, dims).size;
     in_twin_ = false;
     std::swap(description_, twin_description_);
-    if (twin_size != size) {
+    if (TakeTooDeep() || twin_size != size) {
       // The parses part here; nothing more of the twin is needed.
       twin_agrees_ = false;
       DropTwinLayouts();

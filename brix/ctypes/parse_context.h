@@ -13,12 +13,16 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "const_value.h"
 #include "type_database.h"
 
 namespace brix {
+
+// The deepest chain of typedefs and nested records that a layout follows; a deeper one is an error.
+inline constexpr int kMaxLayoutDepth = 500;
 
 // An interned identifier: equal texts share one Name, so names compare by address. Each name carries
 // the innermost visible binding of its ordinary-identifier and tag namespaces.
@@ -269,6 +273,9 @@ class ParseContext {
   // for members and sizeof print nothing.
   void LayoutRecord(const RecordEntry& entry, bool is_union, StructInfo& out);
   void ClearLayoutCache();
+  // True when a layout since the last call met a chain of typedefs and records deeper than the reader
+  // follows (kMaxLayoutDepth); such a layout is not a size. Clears the flag.
+  bool TakeTooDeep() { return std::exchange(too_deep_, false); }
   // Ends the grammar's part of the parse: frees the scopes, bindings and the grammar's spare lists,
   // keeping the names and the working tables. Scope lookups find nothing afterwards; the next Intern
   // rebuilds the name table.
@@ -329,6 +336,7 @@ class ParseContext {
   std::vector<std::vector<Enumerator>*> free_enumerators_;
 
   int layout_depth_ = 0;
+  bool too_deep_ = false;
 
   // The twin: its description, whether it is watched and still agrees, and while its layouts are being
   // computed (in_twin_: description_ holds the twin's, the records' layouts are remembered apart).
