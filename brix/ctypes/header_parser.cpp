@@ -82,11 +82,42 @@ bool CheckReference(const ParseContext& ctx, uint32_t type, Name* type_name, std
 //   its kin), so equal names meet without comparing texts.
 // - Each map is filled once, in the byte order of the names, with a hint at its end. The orders are
 //   kept in the context: a parse that takes the same tables (ParseContext::AdoptTwin) reuses them.
-// - Pointer counts follow the working tables' members and the stored entries instead of looking
-//   names up in the maps; they give what TypeDatabase::UpdatePointerCounts gives, record for record.
-class FreshStore {
+// - Pointer counts run the same rules as TypeDatabase::UpdatePointerCounts (PointerRules), over the
+//   working tables' members and the stored entries instead of names looked up in the maps.
+class FreshStore : public PointerRules<FreshStore, const RecordEntry*> {
  public:
   FreshStore(ParseContext& ctx, TypeDatabase& db) : ctx_(ctx), db_(db) {}
+
+  // --- the store the pointer-count rules read: the stored entries of the working tables ---
+  const RecordEntry* FindRecord(const Name* name, bool is_union) const {
+    const int kind = is_union ? 1 : 0;
+    if (!name || FirstIndex(name, kind) < 0) return nullptr;
+    const int32_t i = records_[kind].winner[FirstIndex(name, kind)];
+    return i < 0 ? nullptr : &Table(kind)[i];
+  }
+  bool TypedefOf(const Name* name, AliasView<Name*>& alias) const {
+    if (!name || name->typedef_index < 0) return false;
+    const int32_t winner = typedef_winner_[name->typedef_index];
+    if (winner < 0) return false;
+    const TypedefEntry& t = ctx_.typedefs[winner];
+    alias = {t.type, t.type_name, ctx_.DimsOf(t.dims)};
+    return true;
+  }
+  bool IsUnion(const RecordEntry* r) const {
+    return !ctx_.unions.empty() && r >= ctx_.unions.data() && r < ctx_.unions.data() + ctx_.unions.size();
+  }
+  size_t MemberCount(const RecordEntry* r) const { return r->member_count; }
+  MemberView<Name*> MemberAt(const RecordEntry* r, size_t i) const {
+    const Member& m = ctx_.MembersOf(*r)[i];
+    return {m.type, m.type_name, {}, ctx_.DimsOf(m.dims)};
+  }
+  PointerMemo& Memo(const RecordEntry* r) {
+    const int kind = IsUnion(r) ? 1 : 0;
+    std::vector<PointerMemo>& memo = records_[kind].memo;
+    if (memo.empty()) memo.resize(Table(kind).size());
+    return memo[static_cast<size_t>(r - Table(kind).data())];
+  }
+  TypedefEnd<const RecordEntry*> TypedefEndOf(const Name* name) { return FindTypedefEnd(const_cast<Name*>(name)); }
 
   void Run() {
     orders_known_ = ctx_.store_orders.valid;
@@ -124,7 +155,7 @@ class FreshStore {
     std::printf("Phase 2: %s\n", TimeOfDay().c_str());
     StoreTypedefs();
     for (uint32_t i : records_[0].sorted) {
-      records_[0].out[i]->pointer_count = static_cast<uint8_t>(Pointers(0, i, 0));
+      records_[0].out[i]->pointer_count = static_cast<uint8_t>(Pointers(&ctx_.structs[i], 0));
     }
     ctx_.store_orders.valid = true;
   }
@@ -136,10 +167,10 @@ class FreshStore {
     std::vector<uint32_t> stored;    // table order
     std::vector<uint32_t> sorted;    // the same, in the byte order of their names
     std::vector<StructInfo*> out;    // by entry: its record in the map
-    std::vector<uint64_t> count;     // by entry: its pointer count, once counted
-    std::vector<uint8_t> state;      // by entry: kNotBegun, kCounting or kCounted
+    std::vector<PointerMemo> memo;   // by entry: its pointer count
   };
-  enum : uint8_t { kNotBegun, kCounting, kCounted };
+
+  const std::vector<RecordEntry>& Table(int kind) const { return kind ? ctx_.unions : ctx_.structs; }
 
   static int32_t FirstIndex(const Name* name, int kind) { return kind ? name->union_index : name->struct_index; }
 
@@ -255,89 +286,6 @@ class FreshStore {
       f.align = static_cast<uint8_t>(layouts[i].align);
       f.offset = 0;
     }
-  }
-
-  // --- pointer counts, the rules of TypeDatabase::UpdatePointerCounts over the stored entries ---
-
-  // The stored structure (kind 0) or union (1) of a name: its entry, or -1.
-  int32_t RecordOf(const Name* name, int kind) const {
-    if (!name) return -1;
-    const int32_t first = FirstIndex(name, kind);
-    return first < 0 ? -1 : records_[kind].winner[first];
-  }
-  const TypedefEntry* TypedefOf(const Name* name) const {
-    if (!name || name->typedef_index < 0) return nullptr;
-    const int32_t winner = typedef_winner_[name->typedef_index];
-    return winner < 0 ? nullptr : &ctx_.typedefs[winner];
-  }
-
-  uint64_t Pointers(int kind, uint32_t i, int depth) {
-    if (depth > kMaxTypeDepth) return 0;
-    Records& r = records_[kind];
-    if (r.state.empty()) {
-      const size_t n = (kind ? ctx_.unions : ctx_.structs).size();
-      r.state.assign(n, kNotBegun);
-      r.count.assign(n, 0);
-    }
-    if (r.state[i] != kNotBegun) return r.state[i] == kCounted ? r.count[i] : 0;
-    r.state[i] = kCounting;
-    uint64_t total = 0;
-    for (const Member& m : ctx_.MembersOf((kind ? ctx_.unions : ctx_.structs)[i])) {
-      // Wrapping arithmetic keeps the low byte, which is what gets stored, exact.
-      uint64_t count = MemberPointers(m, depth);
-      for (uint32_t dim : ctx_.DimsOf(m.dims)) count *= dim;
-      total = kind ? std::max(total, count) : total + count;
-    }
-    r.count[i] = total;
-    r.state[i] = kCounted;
-    return total;
-  }
-
-  uint64_t MemberPointers(const Member& m, int depth) {
-    using namespace typecode;
-    const uint32_t pointers = PointerDepth(m.type);
-    if (pointers == 1) return 1;
-    if (pointers != 0) return 0;
-    switch (Kind(m.type)) {
-      case kStruct:
-      case kUnion: {
-        const int kind = Kind(m.type) == kUnion ? 1 : 0;
-        const int32_t i = RecordOf(m.type_name, kind);
-        return i < 0 ? 0 : Pointers(kind, static_cast<uint32_t>(i), depth + 1);
-      }
-      case kTypedef: {
-        // A typedef that is a pointer at any link of its chain counts 1; else the record that the name
-        // resolves to (TypeDatabase::ResolveStruct, then ResolveUnion).
-        const TypedefEntry* td = TypedefOf(m.type_name);
-        for (int i = 0; td != nullptr && i < kMaxTypeDepth; ++i) {
-          if (IsPointer(td->type)) return 1;
-          if (Kind(td->type) != kTypedef) break;
-          td = TypedefOf(td->type_name);
-        }
-        for (int kind = 0; kind < 2; ++kind) {
-          const int32_t i = Resolve(m.type_name, kind);
-          if (i >= 0) return Pointers(kind, static_cast<uint32_t>(i), depth + 1);
-        }
-        return 0;
-      }
-      default: return 0;
-    }
-  }
-
-  // The stored record of the kind that a tag or typedef name leads to, or -1; a typedef that adds a
-  // pointer or a dimension on the way does not name the record itself.
-  int32_t Resolve(const Name* name, int kind) const {
-    using namespace typecode;
-    if (const int32_t i = RecordOf(name, kind); i >= 0) return i;
-    const uint32_t wanted = kind ? kUnion : kStruct;
-    const TypedefEntry* td = TypedefOf(name);
-    for (int depth = 0; td != nullptr && depth < kMaxTypeDepth; ++depth) {
-      if (IsPointer(td->type) || IsArray(td->type)) return -1;
-      if (Kind(td->type) == wanted) return RecordOf(td->type_name, kind);
-      if (Kind(td->type) != kTypedef) return -1;
-      td = TypedefOf(td->type_name);
-    }
-    return -1;
   }
 
   ParseContext& ctx_;
