@@ -75,18 +75,23 @@ bool CheckReference(const ParseContext& ctx, uint32_t type, Name* type_name, std
   return true;
 }
 
-// Storing into a database that holds no record yet (the normal case). The records are the same as
-// the general path's, found without a search by text:
+bool HoldsNoRecord(const TypeDatabase& db) {
+  return db.structs.empty() && db.unions.empty() && db.enums.empty() && db.enum_values.empty() && db.typedefs.empty();
+}
+
+// Storing the working tables into a database, empty (the -c job) or holding records (a merge); in
+// every map a name already present keeps its record. Records are found without a search by text:
 // - The stored record of a name is the first entry of that name in its working table that passes
 //   the reference check. It is kept per name under the name's first entry (Name::struct_index and
 //   its kin), so equal names meet without comparing texts.
-// - Each map is filled once, in the byte order of the names, with a hint at its end. The orders are
-//   kept in the context: a parse that takes the same tables (ParseContext::AdoptTwin) reuses them.
-// - Pointer counts run the same rules as TypeDatabase::UpdatePointerCounts (PointerRules), over the
-//   working tables' members and the stored entries instead of names looked up in the maps.
-class FreshStore : public PointerRules<FreshStore, const RecordEntry*> {
+// - Each map is filled once, in the byte order of the names (into an empty map with a hint at its
+//   end). The orders are kept in the context: a parse that takes the same tables
+//   (ParseContext::AdoptTwin) reuses them.
+// - Pointer counts run the rules of TypeDatabase::UpdatePointerCounts (PointerRules); into an empty
+//   database over the working tables' members and stored entries instead of names looked up in maps.
+class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
  public:
-  FreshStore(ParseContext& ctx, TypeDatabase& db) : ctx_(ctx), db_(db) {}
+  RecordStore(ParseContext& ctx, TypeDatabase& db) : ctx_(ctx), db_(db), fresh_(HoldsNoRecord(db)) {}
 
   // --- the store the pointer-count rules read: the stored entries of the working tables ---
   const RecordEntry* FindRecord(const Name* name, bool is_union) const {
@@ -120,7 +125,7 @@ class FreshStore : public PointerRules<FreshStore, const RecordEntry*> {
   TypedefEnd<const RecordEntry*> TypedefEndOf(const Name* name) { return FindTypedefEnd(const_cast<Name*>(name)); }
 
   void Run() {
-    orders_known_ = ctx_.store_orders.valid;
+    orders_known_ = fresh_ && ctx_.store_orders.valid;
     std::printf("Phase 1: %s\n", TimeOfDay().c_str());
     // Every entry is checked, in table order, so the error lines come as the general path gives them.
     for (int kind = 0; kind < 2; ++kind) {
@@ -138,10 +143,9 @@ class FreshStore : public PointerRules<FreshStore, const RecordEntry*> {
       }
       records_[kind].out.assign(table.size(), nullptr);
       NameMap<StructInfo>& map = kind ? db_.unions : db_.structs;
+      std::erase_if(records_[kind].stored, [&](uint32_t i) { return Held(map, table[i].name); });
       records_[kind].sorted = ByName(table, records_[kind].stored, kind ? ctx_.store_orders.unions : ctx_.store_orders.structs);
-      for (uint32_t i : records_[kind].sorted) {
-        records_[kind].out[i] = &map.try_emplace(map.end(), ParseContext::IdentOf(table[i].name))->second;
-      }
+      for (uint32_t i : records_[kind].sorted) records_[kind].out[i] = &Insert(map, table[i].name)->second;
     }
     // Laid out in table order, structures first: a union's size-change lines keep their order.
     for (int kind = 0; kind < 2; ++kind) {
@@ -154,10 +158,13 @@ class FreshStore : public PointerRules<FreshStore, const RecordEntry*> {
     StoreEnums();
     std::printf("Phase 2: %s\n", TimeOfDay().c_str());
     StoreTypedefs();
-    for (uint32_t i : records_[0].sorted) {
-      records_[0].out[i]->pointer_count = static_cast<uint8_t>(Pointers(&ctx_.structs[i], 0));
+    if (fresh_) {
+      for (uint32_t i : records_[0].sorted) records_[0].out[i]->pointer_count = static_cast<uint8_t>(Pointers(&ctx_.structs[i], 0));
+    } else {
+      // Records stored before may hold the new ones: every count is taken again.
+      db_.UpdatePointerCounts();
     }
-    ctx_.store_orders.valid = true;
+    ctx_.store_orders.valid = fresh_;
   }
 
  private:
@@ -173,6 +180,23 @@ class FreshStore : public PointerRules<FreshStore, const RecordEntry*> {
   const std::vector<RecordEntry>& Table(int kind) const { return kind ? ctx_.unions : ctx_.structs; }
 
   static int32_t FirstIndex(const Name* name, int kind) { return kind ? name->union_index : name->struct_index; }
+
+  // The only difference between storing into an empty database and into one that holds records:
+  // there, the names arrive in order and none is present, so each goes in at the end of its map; here,
+  // a name already present keeps its record (Held) and the others are inserted where they belong.
+  template <class Map>
+  bool Held(const Map& map, const Name* name) const {
+    return !fresh_ && map.find(ParseContext::IdentOf(const_cast<Name*>(name))) != map.end();
+  }
+  template <class Map, class... Value>
+  typename Map::iterator Insert(Map& map, Ident name, Value&&... value) {
+    if (fresh_) return map.try_emplace(map.end(), name, std::forward<Value>(value)...);
+    return map.try_emplace(name, std::forward<Value>(value)...).first;
+  }
+  template <class Map>
+  typename Map::iterator Insert(Map& map, const Name* name) {
+    return Insert(map, ParseContext::IdentOf(const_cast<Name*>(name)));
+  }
 
   struct NameKey {
     std::string_view text;
@@ -199,7 +223,8 @@ class FreshStore : public PointerRules<FreshStore, const RecordEntry*> {
   void StoreEnums() {
     std::vector<uint32_t> stored;
     for (size_t i = 0; i < ctx_.enums.size(); ++i) {
-      if (ctx_.enums[i].name->enum_index == static_cast<int32_t>(i)) stored.push_back(static_cast<uint32_t>(i));
+      const Name* name = ctx_.enums[i].name;
+      if (name->enum_index == static_cast<int32_t>(i) && !Held(db_.enums, name)) stored.push_back(static_cast<uint32_t>(i));
     }
     struct Value {
       std::string_view text;
@@ -228,7 +253,7 @@ class FreshStore : public PointerRules<FreshStore, const RecordEntry*> {
       info.align = static_cast<uint8_t>(entry.align);
     }
     for (uint32_t i : ByName(ctx_.enums, stored, ctx_.store_orders.enums)) {
-      db_.enums.try_emplace(db_.enums.end(), ParseContext::IdentOf(ctx_.enums[i].name), std::move(infos[i]));
+      Insert(db_.enums, ParseContext::IdentOf(ctx_.enums[i].name), std::move(infos[i]));
     }
     // The values in name order, the earlier of equal names first; the first of each name is stored.
     std::vector<uint32_t>& order = ctx_.store_orders.enum_values;
@@ -247,7 +272,7 @@ class FreshStore : public PointerRules<FreshStore, const RecordEntry*> {
     }
     for (size_t i = 0; i < values.size(); ++i) {
       if (i == 0 || values[i].name != values[i - 1].name) {
-        db_.enum_values.try_emplace(db_.enum_values.end(), values[i].name, values[i].value);
+        Insert(db_.enum_values, values[i].name, values[i].value);
       }
     }
   }
@@ -268,7 +293,7 @@ class FreshStore : public PointerRules<FreshStore, const RecordEntry*> {
         continue;
       }
       int32_t& winner = typedef_winner_[entry.name->typedef_index];
-      if (winner >= 0) continue;
+      if (winner >= 0 || Held(db_.typedefs, entry.name)) continue;
       winner = static_cast<int32_t>(i);
       stored.push_back(static_cast<uint32_t>(i));
       layouts[i] = sa;
@@ -276,7 +301,7 @@ class FreshStore : public PointerRules<FreshStore, const RecordEntry*> {
     for (uint32_t i : ByName(ctx_.typedefs, stored, ctx_.store_orders.typedefs)) {
       const TypedefEntry& entry = ctx_.typedefs[i];
       const Ident name = ParseContext::IdentOf(entry.name);
-      FieldInfo& f = db_.typedefs.try_emplace(db_.typedefs.end(), name)->second;
+      FieldInfo& f = Insert(db_.typedefs, name)->second;
       f.type = entry.type;
       f.type_name = ParseContext::IdentOf(entry.type_name);
       f.name = name;
@@ -290,69 +315,16 @@ class FreshStore : public PointerRules<FreshStore, const RecordEntry*> {
 
   ParseContext& ctx_;
   TypeDatabase& db_;
+  const bool fresh_;           // the database holds no record yet
   bool orders_known_ = false;  // the context holds the name orders of an earlier store of its tables
   Records records_[2];
   std::vector<int32_t> typedef_winner_;  // by a name's first typedef entry: the stored entry, or -1
 };
 
-bool HoldsNoRecord(const TypeDatabase& db) {
-  return db.structs.empty() && db.unions.empty() && db.enums.empty() && db.enum_values.empty() && db.typedefs.empty();
-}
-
 void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
   ctx.ReleaseParseState();
   ctx.ClearLayoutCache();
-  if (HoldsNoRecord(db)) {
-    FreshStore(ctx, db).Run();
-    return;
-  }
-  std::printf("Phase 1: %s\n", TimeOfDay().c_str());
-  for (int is_union = 0; is_union < 2; ++is_union) {
-    for (const RecordEntry& entry : is_union ? ctx.unions : ctx.structs) {
-      const Member& first = ctx.MembersOf(entry).front();
-      if (!CheckReference(ctx, first.type, first.type_name, db.errors)) continue;
-      // The first record of a name wins, as in TypeDatabase::AddStruct; it is laid out in place.
-      auto& stored = is_union ? db.unions : db.structs;
-      auto [it, inserted] = stored.try_emplace(ParseContext::IdentOf(entry.name));
-      if (inserted) ctx.LayoutRecord(entry, is_union != 0, it->second);
-      if (ctx.TakeTooDeep()) db.errors.push_back(TooDeepLine(is_union ? typecode::kUnion : typecode::kStruct, entry.name));
-    }
-  }
-  for (const EnumEntry& entry : ctx.enums) {
-    EnumInfo info;
-    info.name = ParseContext::IdentOf(entry.name);
-    info.enumerators.reserve(entry.enumerators.size());
-    for (const Enumerator& e : entry.enumerators) info.enumerators.emplace_back(ParseContext::IdentOf(e.name), e.value);
-    info.base.type = static_cast<uint32_t>(entry.base_word) << 16;
-    info.base.size = entry.size;
-    info.base.align = static_cast<uint8_t>(entry.align);
-    info.size = static_cast<uint8_t>(entry.size);
-    info.align = static_cast<uint8_t>(entry.align);
-    db.AddEnum(std::move(info));
-  }
-  std::printf("Phase 2: %s\n", TimeOfDay().c_str());
-  for (const TypedefEntry& entry : ctx.typedefs) {
-    // A typedef is checked through its own name, so a missing tag at the end of its chain is
-    // reported as an illegal type of the typedef.
-    if (!CheckReference(ctx, typecode::kTypedef, entry.name, db.errors)) continue;
-    FieldInfo f;
-    f.type = entry.type;
-    f.type_name = ParseContext::IdentOf(entry.type_name);
-    f.name = ParseContext::IdentOf(entry.name);
-    const std::span<const uint32_t> dims = ctx.DimsOf(entry.dims);
-    f.dims.assign(dims.begin(), dims.end());
-    const SizeAlign sa = ctx.Layout(entry.type, entry.type_name, dims);
-    if (ctx.TakeTooDeep()) {
-      db.errors.push_back(TooDeepLine(typecode::kTypedef, entry.name));
-      continue;
-    }
-    f.size = sa.size;
-    f.align = static_cast<uint8_t>(sa.align);
-    f.offset = 0;
-    const Ident name = f.name;
-    db.typedefs.try_emplace(name, std::move(f));
-  }
-  db.UpdatePointerCounts();
+  RecordStore(ctx, db).Run();
 }
 
 }  // namespace
