@@ -230,8 +230,8 @@ declarator
 direct_declarator
   : IDENTIFIER                                      { $$ = ctx->NewDeclarator(); $$->name = $1; }
   | '(' declarator ')'                              { $$ = $2; }
-  | direct_declarator '[' constant_expression ']'   { $$ = $1; AddDimension(*ctx, $$, static_cast<uint32_t>(ToInt64($3))); }
-  | direct_declarator '[' ']'                       { $$ = $1; AddDimension(*ctx, $$, 0); }
+  | direct_declarator '[' constant_expression ']'   { $$ = $1; AddDimension(*ctx, $$, $3); }
+  | direct_declarator '[' ']'                       { $$ = $1; AddDimension(*ctx, $$, NoValue()); }
   | direct_declarator '(' parameter_type_list ')'   { $$ = $1; $$->code |= typecode::kFunction; }
   | direct_declarator '(' ')'                       { $$ = $1; $$->code |= typecode::kFunction; }
   ;
@@ -287,10 +287,10 @@ abstract_declarator
 
 direct_abstract_declarator
   : '(' abstract_declarator ')'                     { $$ = $2; }
-  | '[' ']'                                         { $$ = ctx->NewDeclarator(); AddDimension(*ctx, $$, 0); }
-  | '[' constant_expression ']'                     { $$ = ctx->NewDeclarator(); AddDimension(*ctx, $$, static_cast<uint32_t>(ToInt64($2))); }
-  | direct_abstract_declarator '[' ']'              { $$ = $1; AddDimension(*ctx, $$, 0); }
-  | direct_abstract_declarator '[' constant_expression ']' { $$ = $1; AddDimension(*ctx, $$, static_cast<uint32_t>(ToInt64($3))); }
+  | '[' ']'                                         { $$ = ctx->NewDeclarator(); AddDimension(*ctx, $$, NoValue()); }
+  | '[' constant_expression ']'                     { $$ = ctx->NewDeclarator(); AddDimension(*ctx, $$, $2); }
+  | direct_abstract_declarator '[' ']'              { $$ = $1; AddDimension(*ctx, $$, NoValue()); }
+  | direct_abstract_declarator '[' constant_expression ']' { $$ = $1; AddDimension(*ctx, $$, $3); }
   | '(' ')'                                         { $$ = ctx->NewDeclarator(); $$->code |= typecode::kFunction; }
   | '(' parameter_type_list ')'                     { $$ = ctx->NewDeclarator(); $$->code |= typecode::kFunction; }
   | direct_abstract_declarator '(' ')'              { $$ = $1; $$->code |= typecode::kFunction; }

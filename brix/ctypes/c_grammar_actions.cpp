@@ -169,14 +169,22 @@ void SetBitField(Declarator* d, const ConstValue& width) {
   d->dims.clear();
 }
 
-void AddDimension(ParseContext& ctx, Declarator* d, uint32_t value) {
+void AddDimension(ParseContext& ctx, Declarator* d, const ConstValue& size) {
+  int64_t value = ToInt64(size);
+  // An unsigned 64-bit size above the signed range is large, not negative; it is cut to 32 bits below.
+  if (value < 0 && size.valid && !IsFloatWord(size.word) && (size.word & word::kUnsigned)) value = static_cast<uint32_t>(value);
   // The type code counts dimensions in four bits.
   if (typecode::DimCount(d->code) == 15) {
     ctx.Report("Too many array dimensions.");
     return;
   }
+  // A negative size would wrap to a huge unsigned one; zero stays, as GNU C allows it.
+  if (value < 0) {
+    ctx.Report("Negative array dimension.");
+    value = 0;
+  }
   d->code += 1u << typecode::kDimShift;
-  d->dims.push_back(value);
+  d->dims.push_back(static_cast<uint32_t>(value));
 }
 
 void OpenEnumBody(ParseContext& ctx, Name* tag) {

@@ -26,7 +26,8 @@ void CloseBody(ParseContext& ctx, int is_union, Name* name, std::vector<Member>*
 Name* AnonymousName(ParseContext& ctx, const char* prefix, int& counter);
 std::vector<Member>* MakeMembers(ParseContext& ctx, const Specifier& specifier, const DeclaratorList& list);
 void SetBitField(Declarator* d, const ConstValue& width);
-void AddDimension(ParseContext& ctx, Declarator* d, uint32_t value);
+// Appends one array dimension of the given size (NoValue() for empty brackets, which counts as 0).
+void AddDimension(ParseContext& ctx, Declarator* d, const ConstValue& size);
 
 void OpenEnumBody(ParseContext& ctx, Name* tag);
 Enumerator DeclareEnumerator(ParseContext& ctx, Name* name, int64_t value);

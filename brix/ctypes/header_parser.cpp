@@ -2,9 +2,6 @@
 // working tables into the records of a TypeDatabase.
 #include "header_parser.h"
 
-#include <sys/mman.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 #include <ctime>
@@ -22,42 +19,6 @@ void cdecl_yyrestore_buffer(yyscan_t scanner);
 namespace brix {
 namespace {
 
-// A large buffer is backed by large pages where the system offers them on request: a header of
-// tens of megabytes then costs a few page faults instead of thousands.
-void AskForLargePages(char* data, size_t size) {
-  constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
-  const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
-  const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + size) & ~(kLargePage - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-
-// The whole file, followed by the two zero bytes that end a scanner buffer. Scanning it in place
-// keeps a token of any length (a 10 MB identifier) linear: a streamed buffer rescans a long token
-// after every refill.
-bool ReadWhole(std::FILE* file, std::unique_ptr<char[]>& data, size_t& size) {
-  struct stat st {};
-  size_t capacity = 1 << 16;
-  if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) capacity = static_cast<size_t>(st.st_size) + 1;
-  data.reset(new char[capacity + 2]);
-  AskForLargePages(data.get(), capacity + 2);
-  size_t used = 0;
-  for (;;) {
-    if (used == capacity) {
-      std::unique_ptr<char[]> bigger(new char[capacity * 2 + 2]);
-      std::memcpy(bigger.get(), data.get(), used);
-      data = std::move(bigger);
-      capacity *= 2;
-    }
-    const size_t n = std::fread(data.get() + used, 1, capacity - used, file);
-    used += n;
-    if (n == 0) break;
-  }
-  if (std::ferror(file)) return false;
-  data[used] = data[used + 1] = 0;
-  size = used + 2;
-  return true;
-}
-
 std::string TimeOfDay() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -68,6 +29,12 @@ std::string TimeOfDay() {
 }
 
 std::string Quoted(const Name* name) { return "\"" + std::string(name ? name->text : std::string_view()) + "\""; }
+
+// The line for a record or typedef whose layout met a chain deeper than the reader follows.
+std::string TooDeepLine(uint32_t kind, const Name* name) {
+  const char* word = kind == typecode::kStruct ? "struct " : kind == typecode::kUnion ? "union " : "type ";
+  return word + Quoted(name) + " is nested too deeply.";
+}
 
 // The reference check of one type: tags must be defined; a typedef chain must end in a defined tag
 // or a base type. Failures append their line to `errors`.
@@ -95,7 +62,11 @@ bool CheckReference(const ParseContext& ctx, uint32_t type, Name* type_name, std
   };
   for (size_t hops = 0; Kind(entry->type) == kTypedef; ++hops) {
     const TypedefEntry* next = entry->type_name ? ctx.FindTypedef(entry->type_name) : nullptr;
-    if (!next || hops > ctx.typedefs.size()) return illegal();
+    if (!next) return illegal();
+    if (hops >= kMaxLayoutDepth) {
+      errors.push_back(TooDeepLine(kTypedef, type_name));
+      return false;
+    }
     entry = next;
   }
   const uint32_t last = Kind(entry->type);
@@ -104,21 +75,57 @@ bool CheckReference(const ParseContext& ctx, uint32_t type, Name* type_name, std
   return true;
 }
 
-// Storing into a database that holds no record yet (the normal case). The records are the same as
-// the general path's, found without a search by text:
+bool HoldsNoRecord(const TypeDatabase& db) {
+  return db.structs.empty() && db.unions.empty() && db.enums.empty() && db.enum_values.empty() && db.typedefs.empty();
+}
+
+// Storing the working tables into a database, empty (the -c job) or holding records (a merge); in
+// every map a name already present keeps its record. Records are found without a search by text:
 // - The stored record of a name is the first entry of that name in its working table that passes
 //   the reference check. It is kept per name under the name's first entry (Name::struct_index and
 //   its kin), so equal names meet without comparing texts.
-// - Each map is filled once, in the byte order of the names, with a hint at its end. The orders are
-//   kept in the context: a parse that takes the same tables (ParseContext::AdoptTwin) reuses them.
-// - Pointer counts follow the working tables' members and the stored entries instead of looking
-//   names up in the maps; they give what TypeDatabase::UpdatePointerCounts gives, record for record.
-class FreshStore {
+// - Each map is filled once, in the byte order of the names (into an empty map with a hint at its
+//   end). The orders are kept in the context: a parse that takes the same tables
+//   (ParseContext::AdoptTwin) reuses them.
+// - Pointer counts run the rules of TypeDatabase::UpdatePointerCounts (PointerRules); into an empty
+//   database over the working tables' members and stored entries instead of names looked up in maps.
+class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
  public:
-  FreshStore(ParseContext& ctx, TypeDatabase& db) : ctx_(ctx), db_(db) {}
+  RecordStore(ParseContext& ctx, TypeDatabase& db) : ctx_(ctx), db_(db), fresh_(HoldsNoRecord(db)) {}
+
+  // --- the store the pointer-count rules read: the stored entries of the working tables ---
+  const RecordEntry* FindRecord(const Name* name, bool is_union) const {
+    const int kind = is_union ? 1 : 0;
+    if (!name || FirstIndex(name, kind) < 0) return nullptr;
+    const int32_t i = records_[kind].winner[FirstIndex(name, kind)];
+    return i < 0 ? nullptr : &Table(kind)[i];
+  }
+  bool TypedefOf(const Name* name, AliasView<Name*>& alias) const {
+    if (!name || name->typedef_index < 0) return false;
+    const int32_t winner = typedef_winner_[name->typedef_index];
+    if (winner < 0) return false;
+    const TypedefEntry& t = ctx_.typedefs[winner];
+    alias = {t.type, t.type_name, ctx_.DimsOf(t.dims)};
+    return true;
+  }
+  bool IsUnion(const RecordEntry* r) const {
+    return !ctx_.unions.empty() && r >= ctx_.unions.data() && r < ctx_.unions.data() + ctx_.unions.size();
+  }
+  size_t MemberCount(const RecordEntry* r) const { return r->member_count; }
+  MemberView<Name*> MemberAt(const RecordEntry* r, size_t i) const {
+    const Member& m = ctx_.MembersOf(*r)[i];
+    return {m.type, m.type_name, {}, ctx_.DimsOf(m.dims)};
+  }
+  PointerMemo& Memo(const RecordEntry* r) {
+    const int kind = IsUnion(r) ? 1 : 0;
+    std::vector<PointerMemo>& memo = records_[kind].memo;
+    if (memo.empty()) memo.resize(Table(kind).size());
+    return memo[static_cast<size_t>(r - Table(kind).data())];
+  }
+  TypedefEnd<const RecordEntry*> TypedefEndOf(const Name* name) { return FindTypedefEnd(const_cast<Name*>(name)); }
 
   void Run() {
-    orders_known_ = ctx_.store_orders.valid;
+    orders_known_ = fresh_ && ctx_.store_orders.valid;
     std::printf("Phase 1: %s\n", TimeOfDay().c_str());
     // Every entry is checked, in table order, so the error lines come as the general path gives them.
     for (int kind = 0; kind < 2; ++kind) {
@@ -136,23 +143,28 @@ class FreshStore {
       }
       records_[kind].out.assign(table.size(), nullptr);
       NameMap<StructInfo>& map = kind ? db_.unions : db_.structs;
+      std::erase_if(records_[kind].stored, [&](uint32_t i) { return Held(map, table[i].name); });
       records_[kind].sorted = ByName(table, records_[kind].stored, kind ? ctx_.store_orders.unions : ctx_.store_orders.structs);
-      for (uint32_t i : records_[kind].sorted) {
-        records_[kind].out[i] = &map.try_emplace(map.end(), ParseContext::IdentOf(table[i].name))->second;
-      }
+      for (uint32_t i : records_[kind].sorted) records_[kind].out[i] = &Insert(map, table[i].name)->second;
     }
     // Laid out in table order, structures first: a union's size-change lines keep their order.
     for (int kind = 0; kind < 2; ++kind) {
       const std::vector<RecordEntry>& table = kind ? ctx_.unions : ctx_.structs;
-      for (uint32_t i : records_[kind].stored) ctx_.LayoutRecord(table[i], kind != 0, *records_[kind].out[i]);
+      for (uint32_t i : records_[kind].stored) {
+        ctx_.LayoutRecord(table[i], kind != 0, *records_[kind].out[i]);
+        if (ctx_.TakeTooDeep()) db_.errors.push_back(TooDeepLine(kind ? typecode::kUnion : typecode::kStruct, table[i].name));
+      }
     }
     StoreEnums();
     std::printf("Phase 2: %s\n", TimeOfDay().c_str());
     StoreTypedefs();
-    for (uint32_t i : records_[0].sorted) {
-      records_[0].out[i]->pointer_count = static_cast<uint8_t>(Pointers(0, i, 0));
+    if (fresh_) {
+      for (uint32_t i : records_[0].sorted) records_[0].out[i]->pointer_count = static_cast<uint8_t>(Pointers(&ctx_.structs[i], 0));
+    } else {
+      // Records stored before may hold the new ones: every count is taken again.
+      db_.UpdatePointerCounts();
     }
-    ctx_.store_orders.valid = true;
+    ctx_.store_orders.valid = fresh_;
   }
 
  private:
@@ -162,12 +174,29 @@ class FreshStore {
     std::vector<uint32_t> stored;    // table order
     std::vector<uint32_t> sorted;    // the same, in the byte order of their names
     std::vector<StructInfo*> out;    // by entry: its record in the map
-    std::vector<uint64_t> count;     // by entry: its pointer count, once counted
-    std::vector<uint8_t> state;      // by entry: kNotBegun, kCounting or kCounted
+    std::vector<PointerMemo> memo;   // by entry: its pointer count
   };
-  enum : uint8_t { kNotBegun, kCounting, kCounted };
+
+  const std::vector<RecordEntry>& Table(int kind) const { return kind ? ctx_.unions : ctx_.structs; }
 
   static int32_t FirstIndex(const Name* name, int kind) { return kind ? name->union_index : name->struct_index; }
+
+  // The only difference between storing into an empty database and into one that holds records:
+  // there, the names arrive in order and none is present, so each goes in at the end of its map; here,
+  // a name already present keeps its record (Held) and the others are inserted where they belong.
+  template <class Map>
+  bool Held(const Map& map, const Name* name) const {
+    return !fresh_ && map.find(ParseContext::IdentOf(const_cast<Name*>(name))) != map.end();
+  }
+  template <class Map, class... Value>
+  typename Map::iterator Insert(Map& map, Ident name, Value&&... value) {
+    if (fresh_) return map.try_emplace(map.end(), name, std::forward<Value>(value)...);
+    return map.try_emplace(name, std::forward<Value>(value)...).first;
+  }
+  template <class Map>
+  typename Map::iterator Insert(Map& map, const Name* name) {
+    return Insert(map, ParseContext::IdentOf(const_cast<Name*>(name)));
+  }
 
   struct NameKey {
     std::string_view text;
@@ -194,7 +223,8 @@ class FreshStore {
   void StoreEnums() {
     std::vector<uint32_t> stored;
     for (size_t i = 0; i < ctx_.enums.size(); ++i) {
-      if (ctx_.enums[i].name->enum_index == static_cast<int32_t>(i)) stored.push_back(static_cast<uint32_t>(i));
+      const Name* name = ctx_.enums[i].name;
+      if (name->enum_index == static_cast<int32_t>(i) && !Held(db_.enums, name)) stored.push_back(static_cast<uint32_t>(i));
     }
     struct Value {
       std::string_view text;
@@ -223,7 +253,7 @@ class FreshStore {
       info.align = static_cast<uint8_t>(entry.align);
     }
     for (uint32_t i : ByName(ctx_.enums, stored, ctx_.store_orders.enums)) {
-      db_.enums.try_emplace(db_.enums.end(), ParseContext::IdentOf(ctx_.enums[i].name), std::move(infos[i]));
+      Insert(db_.enums, ParseContext::IdentOf(ctx_.enums[i].name), std::move(infos[i]));
     }
     // The values in name order, the earlier of equal names first; the first of each name is stored.
     std::vector<uint32_t>& order = ctx_.store_orders.enum_values;
@@ -242,7 +272,7 @@ class FreshStore {
     }
     for (size_t i = 0; i < values.size(); ++i) {
       if (i == 0 || values[i].name != values[i - 1].name) {
-        db_.enum_values.try_emplace(db_.enum_values.end(), values[i].name, values[i].value);
+        Insert(db_.enum_values, values[i].name, values[i].value);
       }
     }
   }
@@ -258,8 +288,12 @@ class FreshStore {
       if (!CheckReference(ctx_, typecode::kTypedef, entry.name, db_.errors)) continue;
       // Laid out even when an earlier typedef of the name wins: the layout remembers records.
       const SizeAlign sa = ctx_.Layout(entry.type, entry.type_name, ctx_.DimsOf(entry.dims));
+      if (ctx_.TakeTooDeep()) {
+        db_.errors.push_back(TooDeepLine(typecode::kTypedef, entry.name));
+        continue;
+      }
       int32_t& winner = typedef_winner_[entry.name->typedef_index];
-      if (winner >= 0) continue;
+      if (winner >= 0 || Held(db_.typedefs, entry.name)) continue;
       winner = static_cast<int32_t>(i);
       stored.push_back(static_cast<uint32_t>(i));
       layouts[i] = sa;
@@ -267,7 +301,7 @@ class FreshStore {
     for (uint32_t i : ByName(ctx_.typedefs, stored, ctx_.store_orders.typedefs)) {
       const TypedefEntry& entry = ctx_.typedefs[i];
       const Ident name = ParseContext::IdentOf(entry.name);
-      FieldInfo& f = db_.typedefs.try_emplace(db_.typedefs.end(), name)->second;
+      FieldInfo& f = Insert(db_.typedefs, name)->second;
       f.type = entry.type;
       f.type_name = ParseContext::IdentOf(entry.type_name);
       f.name = name;
@@ -279,149 +313,18 @@ class FreshStore {
     }
   }
 
-  // --- pointer counts, the rules of TypeDatabase::UpdatePointerCounts over the stored entries ---
-
-  // The stored structure (kind 0) or union (1) of a name: its entry, or -1.
-  int32_t RecordOf(const Name* name, int kind) const {
-    if (!name) return -1;
-    const int32_t first = FirstIndex(name, kind);
-    return first < 0 ? -1 : records_[kind].winner[first];
-  }
-  const TypedefEntry* TypedefOf(const Name* name) const {
-    if (!name || name->typedef_index < 0) return nullptr;
-    const int32_t winner = typedef_winner_[name->typedef_index];
-    return winner < 0 ? nullptr : &ctx_.typedefs[winner];
-  }
-
-  uint64_t Pointers(int kind, uint32_t i, int depth) {
-    if (depth > kMaxTypeDepth) return 0;
-    Records& r = records_[kind];
-    if (r.state.empty()) {
-      const size_t n = (kind ? ctx_.unions : ctx_.structs).size();
-      r.state.assign(n, kNotBegun);
-      r.count.assign(n, 0);
-    }
-    if (r.state[i] != kNotBegun) return r.state[i] == kCounted ? r.count[i] : 0;
-    r.state[i] = kCounting;
-    uint64_t total = 0;
-    for (const Member& m : ctx_.MembersOf((kind ? ctx_.unions : ctx_.structs)[i])) {
-      // Wrapping arithmetic keeps the low byte, which is what gets stored, exact.
-      uint64_t count = MemberPointers(m, depth);
-      for (uint32_t dim : ctx_.DimsOf(m.dims)) count *= dim;
-      total = kind ? std::max(total, count) : total + count;
-    }
-    r.count[i] = total;
-    r.state[i] = kCounted;
-    return total;
-  }
-
-  uint64_t MemberPointers(const Member& m, int depth) {
-    using namespace typecode;
-    const uint32_t pointers = PointerDepth(m.type);
-    if (pointers == 1) return 1;
-    if (pointers != 0) return 0;
-    switch (Kind(m.type)) {
-      case kStruct:
-      case kUnion: {
-        const int kind = Kind(m.type) == kUnion ? 1 : 0;
-        const int32_t i = RecordOf(m.type_name, kind);
-        return i < 0 ? 0 : Pointers(kind, static_cast<uint32_t>(i), depth + 1);
-      }
-      case kTypedef: {
-        // A typedef that is a pointer at any link of its chain counts 1; else the record that the name
-        // resolves to (TypeDatabase::ResolveStruct, then ResolveUnion).
-        const TypedefEntry* td = TypedefOf(m.type_name);
-        for (int i = 0; td != nullptr && i < kMaxTypeDepth; ++i) {
-          if (IsPointer(td->type)) return 1;
-          if (Kind(td->type) != kTypedef) break;
-          td = TypedefOf(td->type_name);
-        }
-        for (int kind = 0; kind < 2; ++kind) {
-          const int32_t i = Resolve(m.type_name, kind);
-          if (i >= 0) return Pointers(kind, static_cast<uint32_t>(i), depth + 1);
-        }
-        return 0;
-      }
-      default: return 0;
-    }
-  }
-
-  // The stored record of the kind that a tag or typedef name leads to, or -1; a typedef that adds a
-  // pointer or a dimension on the way does not name the record itself.
-  int32_t Resolve(const Name* name, int kind) const {
-    using namespace typecode;
-    if (const int32_t i = RecordOf(name, kind); i >= 0) return i;
-    const uint32_t wanted = kind ? kUnion : kStruct;
-    const TypedefEntry* td = TypedefOf(name);
-    for (int depth = 0; td != nullptr && depth < kMaxTypeDepth; ++depth) {
-      if (IsPointer(td->type) || IsArray(td->type)) return -1;
-      if (Kind(td->type) == wanted) return RecordOf(td->type_name, kind);
-      if (Kind(td->type) != kTypedef) return -1;
-      td = TypedefOf(td->type_name);
-    }
-    return -1;
-  }
-
   ParseContext& ctx_;
   TypeDatabase& db_;
+  const bool fresh_;           // the database holds no record yet
   bool orders_known_ = false;  // the context holds the name orders of an earlier store of its tables
   Records records_[2];
   std::vector<int32_t> typedef_winner_;  // by a name's first typedef entry: the stored entry, or -1
 };
 
-bool HoldsNoRecord(const TypeDatabase& db) {
-  return db.structs.empty() && db.unions.empty() && db.enums.empty() && db.enum_values.empty() && db.typedefs.empty();
-}
-
 void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
   ctx.ReleaseParseState();
   ctx.ClearLayoutCache();
-  if (HoldsNoRecord(db)) {
-    FreshStore(ctx, db).Run();
-    return;
-  }
-  std::printf("Phase 1: %s\n", TimeOfDay().c_str());
-  for (int is_union = 0; is_union < 2; ++is_union) {
-    for (const RecordEntry& entry : is_union ? ctx.unions : ctx.structs) {
-      const Member& first = ctx.MembersOf(entry).front();
-      if (!CheckReference(ctx, first.type, first.type_name, db.errors)) continue;
-      // The first record of a name wins, as in TypeDatabase::AddStruct; it is laid out in place.
-      auto& stored = is_union ? db.unions : db.structs;
-      auto [it, inserted] = stored.try_emplace(ParseContext::IdentOf(entry.name));
-      if (inserted) ctx.LayoutRecord(entry, is_union != 0, it->second);
-    }
-  }
-  for (const EnumEntry& entry : ctx.enums) {
-    EnumInfo info;
-    info.name = ParseContext::IdentOf(entry.name);
-    info.enumerators.reserve(entry.enumerators.size());
-    for (const Enumerator& e : entry.enumerators) info.enumerators.emplace_back(ParseContext::IdentOf(e.name), e.value);
-    info.base.type = static_cast<uint32_t>(entry.base_word) << 16;
-    info.base.size = entry.size;
-    info.base.align = static_cast<uint8_t>(entry.align);
-    info.size = static_cast<uint8_t>(entry.size);
-    info.align = static_cast<uint8_t>(entry.align);
-    db.AddEnum(std::move(info));
-  }
-  std::printf("Phase 2: %s\n", TimeOfDay().c_str());
-  for (const TypedefEntry& entry : ctx.typedefs) {
-    // A typedef is checked through its own name, so a missing tag at the end of its chain is
-    // reported as an illegal type of the typedef.
-    if (!CheckReference(ctx, typecode::kTypedef, entry.name, db.errors)) continue;
-    FieldInfo f;
-    f.type = entry.type;
-    f.type_name = ParseContext::IdentOf(entry.type_name);
-    f.name = ParseContext::IdentOf(entry.name);
-    const std::span<const uint32_t> dims = ctx.DimsOf(entry.dims);
-    f.dims.assign(dims.begin(), dims.end());
-    const SizeAlign sa = ctx.Layout(entry.type, entry.type_name, dims);
-    f.size = sa.size;
-    f.align = static_cast<uint8_t>(sa.align);
-    f.offset = 0;
-    const Ident name = f.name;
-    db.typedefs.try_emplace(name, std::move(f));
-  }
-  db.UpdatePointerCounts();
+  RecordStore(ctx, db).Run();
 }
 
 }  // namespace
@@ -447,25 +350,23 @@ int RunDeclarationParser(ParseContext& ctx, std::FILE* file) {
     ctx.Report("Insufficient Memory.");
     return 1;
   }
-  std::unique_ptr<char[]> data;
-  size_t size = 0;
-  if (!ReadWhole(file, data, size)) {
+  ScannerText text;
+  if (!text.Read(file)) {
     ctx.Report("Input failure.");
     cdecl_yylex_destroy(scanner);
     return 1;
   }
-  const int result = ScanText(ctx, scanner, data.get(), size, nullptr);
+  const int result = ScanText(ctx, scanner, text.data.get(), text.size, nullptr);
   cdecl_yylex_destroy(scanner);
   return result;
 }
 
 PreparedHeader::PreparedHeader(std::FILE* file, int parses) : parses_left_(parses) {
-  read_ok_ = parses > 0 && ReadWhole(file, text_, size_);
+  read_ok_ = parses > 0 && text_.Read(file);
 }
 
 void PreparedHeader::Release() {
-  text_.reset();
-  size_ = 0;
+  text_.Clear();
   read_ok_ = false;
   recorded_ = false;
   tape_.Clear();
@@ -555,9 +456,9 @@ int PreparedHeader::Scan(ParseContext& ctx) {
   const size_t errors_before = ctx.ErrorCount();
   if (record) {
     tape_.Clear();
-    tape_.Reserve(size_);
+    tape_.Reserve(text_.size);
   }
-  const int result = ScanText(ctx, scanner, text_.get(), size_, record ? &tape_ : nullptr);
+  const int result = ScanText(ctx, scanner, text_.data.get(), text_.size, record ? &tape_ : nullptr);
   cdecl_yylex_destroy(scanner);
   if (record) {
     recorded_ = result == 0 && ctx.ErrorCount() == errors_before && tape_.exact();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "parse_context.h"
+#include "scanner_text.h"
 #include "token_tape.h"
 
 namespace brix {
@@ -74,8 +75,7 @@ class PreparedHeader {
   int Scan(ParseContext& ctx);
   int Replay(ParseContext& ctx);
 
-  std::unique_ptr<char[]> text_;  // the file and the scanner's two closing zero bytes
-  size_t size_ = 0;
+  ScannerText text_;
   bool read_ok_ = false;
   bool recorded_ = false;  // tape_ holds every token of a parse that reported nothing
   int parses_left_;

@@ -245,6 +245,47 @@ TEST(HeaderParser, FreshDatabaseGetsWhatAFilledOneGets) {
   }
 }
 
+// A header stored into a database that holds records of another (as a merge does): every name already
+// present keeps its record, its enumerators and its values; the new records are laid out by the new
+// header, and every structure's pointer count is taken again over the whole database.
+TEST(HeaderParser, StoringIntoAFilledDatabaseKeepsWhatItHolds) {
+  auto p = ParseText("struct A { int *p; }; typedef int T; enum E { X = 1 }; union V { char c[3]; short s; };\n"
+                     "struct H { int *q; struct Later l; };");
+  ASSERT_EQ(p.count, 0) << p.db.errors[0];
+  const std::string second =
+      "struct A { char c; }; struct Later { int *a; int *b; }; struct B { struct A a; int *q; };\n"
+      "typedef char T; typedef struct B TB; enum E { Y }; enum F { X = 5, Z = 7 };\n"
+      "union U { char c[3]; short s; }; union V { char c[5]; int i; };";
+  std::FILE* f = testing::OpenText(second);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(p.db.ParseHeader(f), 0);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  std::fclose(f);
+
+  EXPECT_EQ(p.db.FindStruct("A")->members.at(0).name, "p");  // kept
+  EXPECT_EQ(p.db.FindStruct("A")->pointer_count, 1);
+  const StructInfo* b = p.db.FindStruct("B");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->members.at(0).size, 1u);  // laid out by the header that defined it
+  EXPECT_EQ(b->pointer_count, 2);        // counted over the database: the kept A holds a pointer
+  EXPECT_EQ(p.db.FindStruct("H")->pointer_count, 3);  // now that Later is known
+  EXPECT_EQ(p.db.FindTypedef("T")->size, 4u);
+  EXPECT_EQ(p.db.FindTypedef("TB")->size, 8u);
+  ASSERT_EQ(p.db.FindEnum("E")->enumerators.size(), 1u);
+  EXPECT_EQ(p.db.FindEnum("F")->enumerators.size(), 2u);
+  EXPECT_EQ(p.db.FindEnumValue("X"), 1);
+  EXPECT_EQ(p.db.FindEnumValue("Z"), 7);
+  EXPECT_FALSE(p.db.FindEnumValue("Y").has_value());
+  EXPECT_EQ(p.db.FindUnion("V")->size, 4u);
+  EXPECT_EQ(p.db.FindUnion("U")->size, 4u);
+  // Only the union that was stored now reports its size change.
+  EXPECT_NE(out.find("Modify size of union U from 3 to 4\n"), std::string::npos);
+  EXPECT_EQ(out.find("union V"), std::string::npos);
+  std::vector<std::string> names;
+  for (const auto& [name, s] : p.db.structs) names.push_back(name.str());
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "H", "Later"}));
+}
+
 // Storing the records frees the name table; a later lookup must still find every kept name once.
 TEST(HeaderParser, NamesStayUniqueAfterTheParseStateIsReleased) {
   ParseContext ctx;

@@ -2,6 +2,9 @@
 // never a crash, a hang or memory without bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+#include <functional>
 #include <random>
 #include <regex>
 #include <string>
@@ -56,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"ManyPointers", "int " + std::string(100000, '*') + "p;", "yacc stack overflow"},
         HostileCase{"EmptyInput", "", "syntax error"},
         HostileCase{"OnlyBlanks", " \n\t\n", "syntax error"},
+        HostileCase{"NegativeDimension", "struct S { char a[-1]; };", "Negative array dimension."},
+        HostileCase{"NegativeDimensionOfATypeName", "int n[sizeof(char[2 - 3])];", "Negative array dimension."},
         HostileCase{"TooManyDimensions", "typedef int T[1][1][1][1][1][1][1][1][1][1][1][1][1][1][1][1];",
                     "Too many array dimensions."}));
 
@@ -81,6 +86,18 @@ TEST(HostileInput, HugeLineMarkerNumbersAndNamesAreCut) {
   auto p = ParseText("# 99999999999999999999 \"" + std::string(1000, 'f') + "\" 1\nint a b;");
   ASSERT_EQ(p.count, 1);
   EXPECT_EQ(p.db.errors[0].find(", line"), 256u);  // the file name keeps 256 characters
+  // The number saturates instead of wrapping, in both marker forms and on the lines after it.
+  EXPECT_EQ(p.db.errors[0].substr(256, 18), ", line 2147483647:");
+  auto old_form = ParseText("#line 4294967297 \"f.h\"\n\n\nint a b;");
+  ASSERT_EQ(old_form.count, 1);
+  EXPECT_EQ(old_form.db.errors[0].substr(0, 23), "\"f.h\", line 2147483647:");
+}
+
+TEST(HostileInput, ZeroDimensionsStayAccepted) {
+  auto p = ParseText("struct S { int n; char data[0]; }; typedef char E[]; int k[2 - 2];");
+  ASSERT_EQ(p.count, 0) << p.db.errors[0];
+  EXPECT_EQ(p.db.FindStruct("S")->size, 4u);
+  EXPECT_EQ(p.db.FindStruct("S")->members.at(1).dims, (DimList{0}));
 }
 
 TEST(HostileInput, SelfContainingAndCyclicTypesGetSizeZeroInside) {
@@ -101,13 +118,34 @@ TEST(HostileInput, HugeDimensionsSaturate) {
   EXPECT_EQ(p.db.FindStruct("S")->size, 0xFFFFFFFFu);
 }
 
-TEST(HostileInput, LongTypedefChainIsCutOffNotOverflowed) {
+std::string TypedefChain(int length) {
   std::string text = "typedef int T0;\n";
-  for (int i = 1; i < 5000; ++i) text += "typedef T" + std::to_string(i - 1) + " T" + std::to_string(i) + ";\n";
-  auto p = ParseText(text);
-  ASSERT_EQ(p.count, 0);
-  EXPECT_EQ(p.db.FindTypedef("T100")->size, 4u);
-  EXPECT_EQ(p.db.typedefs.size(), 5000u);
+  for (int i = 1; i < length; ++i) text += "typedef T" + std::to_string(i - 1) + " T" + std::to_string(i) + ";\n";
+  return text;
+}
+
+// A chain deeper than the reader follows is an error line that fails the parse, never a size.
+TEST(HostileInput, TypedefChainTooDeepIsAnError) {
+  auto p = ParseText(TypedefChain(5000) + "struct tc { T500 v; int w; };\n");
+  ASSERT_GE(p.count, 1);
+  EXPECT_TRUE(AllLinesWellFormed(p.db.errors));
+  const auto has = [&](const std::string& line) {
+    return std::find(p.db.errors.begin(), p.db.errors.end(), line) != p.db.errors.end();
+  };
+  EXPECT_TRUE(has("struct \"tc\" is nested too deeply."));
+  EXPECT_TRUE(has("type \"T4999\" is nested too deeply."));
+  EXPECT_FALSE(has("type \"T498\" is nested too deeply."));
+  EXPECT_EQ(p.db.FindTypedef("T498")->size, 4u);
+  EXPECT_EQ(p.db.FindTypedef("T4999"), nullptr);
+
+  auto in_sizeof = ParseText(TypedefChain(600) + "int n = sizeof(T599);\n");
+  ASSERT_GE(in_sizeof.count, 1);
+  EXPECT_EQ(in_sizeof.db.errors[0], ", line 601: brix error: column 20: Type is nested too deeply.");
+
+  // Just short of the limit everything is laid out.
+  auto ok = ParseText(TypedefChain(499) + "struct tc { T498 v; int w; };\n");
+  ASSERT_EQ(ok.count, 0) << ok.db.errors[0];
+  EXPECT_EQ(ok.db.FindStruct("tc")->members.at(1).offset, 4u);
 }
 
 TEST(HostileInput, RandomBinaryFailsCleanly) {
@@ -133,6 +171,53 @@ TEST(HostileInput, RandomTokenSoupFailsCleanly) {
     EXPECT_TRUE(AllLinesWellFormed(p.db.errors)) << "seed " << seed;
   }
 }
+
+// The cost of a shape must grow linearly with its size. The processor time of a four times larger input
+// is compared with the smaller one's (best of three runs each): linear work gives about 4, the
+// quadratic steps these shapes once hit gave 16 and more.
+double BestCpuSeconds(const std::string& text) {
+  double best = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    const std::clock_t start = std::clock();
+    ParseText(text);
+    best = std::min(best, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+  }
+  return best;
+}
+
+struct GrowthCase {
+  const char* name;
+  std::function<std::string(size_t)> make;  // an input of about the given size
+};
+
+class LinearCost : public ::testing::TestWithParam<GrowthCase> {};
+
+TEST_P(LinearCost, FourTimesTheInputCostsAtMostAboutFourTimesAsMuch) {
+  constexpr size_t kSmall = 1 << 20;
+  const double small = BestCpuSeconds(GetParam().make(kSmall));
+  const double large = BestCpuSeconds(GetParam().make(4 * kSmall));
+  // Wide on purpose: the bound catches growth with the square of the size, not noise.
+  EXPECT_LE(large, 8 * small + 0.05) << GetParam().name << ": " << small << " s, then " << large << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, LinearCost,
+    ::testing::Values(
+        GrowthCase{"NulBytes", [](size_t n) { return "struct S { int a; };" + std::string(n, '\0'); }},
+        GrowthCase{"NulBytesInAComment", [](size_t n) { return "struct S { int a; }; /*" + std::string(n, '\0') + "*/"; }},
+        GrowthCase{"NulBytesInALineMarker", [](size_t n) { return "# 1 \"a" + std::string(n, '\0') + "\"\nint a;"; }},
+        GrowthCase{"BlanksInsideAStructure",
+                   [](size_t n) { return "struct S { int a;" + std::string(n, ' ') + "int b; };"; }},
+        GrowthCase{"NewlinesInsideAStructure",
+                   [](size_t n) { return "struct S { int a;" + std::string(n, '\n') + "int b; };"; }},
+        GrowthCase{"TwoLongMemberNames",
+                   [](size_t n) {
+                     return "struct S { int " + std::string(n / 2, 'a') + "; int " + std::string(n / 2, 'a') + "b; };";
+                   }},
+        GrowthCase{"TwoLongUnknownNames",
+                   [](size_t n) { return std::string(n / 2, 'a') + " " + std::string(n / 2, 'b') + ";"; }},
+        GrowthCase{"LongTypedefChain", [](size_t n) { return TypedefChain(static_cast<int>(n / 128)); }}),
+    [](const ::testing::TestParamInfo<GrowthCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brix

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace brix {
@@ -13,18 +14,6 @@ namespace {
 constexpr size_t kTextBlock = 1 << 16;
 constexpr size_t kInitialNameSlots = 1 << 12;
 constexpr size_t kMaxExpectedNameSlots = 1 << 22;
-constexpr int kMaxLayoutDepth = 500;  // deeper chains of types are cut off with size 0
-constexpr uint32_t kSaturated = 0xFFFFFFFFu;
-
-uint32_t SaturatingMul(uint32_t a, uint32_t b) {
-  const uint64_t r = uint64_t{a} * b;
-  return r > kSaturated ? kSaturated : static_cast<uint32_t>(r);
-}
-
-uint32_t SaturatingAdd(uint64_t a, uint64_t b) {
-  const uint64_t r = a + b;
-  return r > kSaturated ? kSaturated : static_cast<uint32_t>(r);
-}
 
 }  // namespace
 
@@ -90,7 +79,7 @@ void ParseContext::ResetParseState(const PlatformDescription& description, std::
   unions.clear();
   enums.clear();
   typedefs.clear();
-  layout_depth_ = 0;
+  ResetDepth();
 }
 
 void ParseContext::StartScan(const char* base) {
@@ -127,10 +116,12 @@ int ParseContext::Column() {
 
 namespace {
 
+// A line number beyond the range of int saturates there: a marker never wraps to a small or negative line.
 int64_t ParseDecimal(const char* p, const char* end) {
-  uint32_t v = 0;
-  while (p < end && *p >= '0' && *p <= '9') v = v * 10u + static_cast<uint32_t>(*p++ - '0');
-  return static_cast<int32_t>(v);
+  constexpr int64_t kMax = std::numeric_limits<int>::max();
+  int64_t v = 0;
+  while (p < end && *p >= '0' && *p <= '9') v = std::min(v * 10 + (*p++ - '0'), kMax);
+  return v;
 }
 
 }  // namespace
@@ -163,7 +154,8 @@ void ParseContext::LineMarker(const char* rest, size_t length) {
 }
 
 int ParseContext::ReportedLine() {
-  return static_cast<int>(static_cast<uint32_t>(marker_base + (Line() - marker_line) - 1));
+  const int64_t line = marker_base + (Line() - marker_line) - 1;
+  return static_cast<int>(std::clamp<int64_t>(line, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void ParseContext::Report(std::string_view message) {
@@ -362,7 +354,7 @@ void ParseContext::ClearLayoutCache() {
     n.struct_cached = n.union_cached = false;
     n.in_progress = 0;
   }
-  layout_depth_ = 0;
+  ResetDepth();
 }
 
 void ParseContext::ReleaseParseState() {
@@ -382,47 +374,17 @@ void ParseContext::ReleaseParseState() {
   std::vector<std::vector<Enumerator>*>().swap(free_enumerators_);
 }
 
-SizeAlign ParseContext::Layout(uint32_t type, Name* type_name, std::span<const uint32_t> dims) {
-  using namespace typecode;
-  if (DimCount(type) != 0) {
-    SizeAlign element = Layout(type & ~kDimMask, type_name, {});
-    uint32_t size = element.size;
-    for (uint32_t d : dims) size = SaturatingMul(size, d);
-    return {size, element.align};
-  }
-  if (PointerDepth(type) != 0) return {description_.pointer_size, description_.pointer_align};
-  return LayoutBase(type, type_name);
+SizeAlign ParseContext::EnumLayout(const Name* name) const {
+  if (!name || name->enum_index < 0) return {};
+  const EnumEntry& e = enums[name->enum_index];
+  return in_twin_ ? SizeAlign{e.twin_size, e.twin_align} : SizeAlign{e.size, e.align};
 }
 
-SizeAlign ParseContext::LayoutBase(uint32_t type, Name* type_name) {
-  using namespace typecode;
-  const PlatformDescription& d = description_;
-  switch (Kind(type)) {
-    case kChar: return {d.char_size, d.char_align};
-    case kShort: return {d.short_size, d.short_align};
-    case kInt: return {d.int_size, d.int_align};
-    case kLong: return {d.long_size, d.long_align};
-    case kLongLong: return {d.long_long_size, d.long_long_align};
-    case kFloat: return {d.float_size, d.float_align};
-    case kDouble: return {d.double_size, d.double_align};
-    case kLongDouble: return {d.long_double_size, d.long_double_align};
-    case kEnum: {
-      const EnumEntry* e = type_name ? FindEnum(type_name) : nullptr;
-      if (!e) return {0, 0};
-      return in_twin_ ? SizeAlign{e->twin_size, e->twin_align} : SizeAlign{e->size, e->align};
-    }
-    case kStruct: return type_name ? RecordSize(type_name, false) : SizeAlign{0, 0};
-    case kUnion: return type_name ? RecordSize(type_name, true) : SizeAlign{0, 0};
-    case kTypedef: {
-      const TypedefEntry* t = type_name ? FindTypedef(type_name) : nullptr;
-      if (!t || layout_depth_ >= kMaxLayoutDepth) return {0, 0};
-      ++layout_depth_;
-      SizeAlign r = Layout(t->type, t->type_name, DimsOf(t->dims));
-      --layout_depth_;
-      return r;
-    }
-    default: return {0, 0};  // void, a lone "unsigned", nothing
-  }
+bool ParseContext::TypedefOf(const Name* name, AliasView<Name*>& alias) const {
+  const TypedefEntry* t = name ? FindTypedef(const_cast<Name*>(name)) : nullptr;
+  if (!t) return false;
+  alias = {t->type, t->type_name, DimsOf(t->dims)};
+  return true;
 }
 
 bool ParseContext::Cached(const Name* name, bool is_union, SizeAlign& r) const {
@@ -452,39 +414,43 @@ void ParseContext::Remember(Name* name, bool is_union, SizeAlign r) {
   }
 }
 
-SizeAlign ParseContext::RecordSize(Name* name, bool is_union) {
-  if (SizeAlign cached; Cached(name, is_union, cached)) return cached;
+// A record's layout, remembered once computed. A record that contains itself (through members or
+// typedefs) counts as size 0 inside itself.
+bool ParseContext::RecordLayout(Name* name, bool is_union, SizeAlign& r) {
+  if (!name) return false;
+  if (Cached(name, is_union, r)) return true;
   const RecordEntry* entry = is_union ? FindUnion(name) : FindStruct(name);
-  if (!entry || layout_depth_ >= kMaxLayoutDepth) return {0, 0};
-  // A record that contains itself (through members or typedefs) counts as size 0 inside itself.
-  const uint8_t flag = is_union ? 2 : 1;
-  if (name->in_progress & flag) return {0, 0};
-  name->in_progress |= flag;
-  ++layout_depth_;
-  SizeAlign r = LayoutMembers(*entry, is_union, nullptr);
-  --layout_depth_;
-  name->in_progress &= static_cast<uint8_t>(~flag);
-  Remember(name, is_union, r);
-  return r;
+  if (!entry) return false;
+  r = {};
+  Nest([&] {
+    const uint8_t flag = is_union ? 2 : 1;
+    if (name->in_progress & flag) return;
+    name->in_progress |= flag;
+    r = LayoutEntry(*entry, is_union, nullptr);
+    name->in_progress &= static_cast<uint8_t>(~flag);
+    Remember(name, is_union, r);
+  });
+  return true;
 }
 
 void ParseContext::LayoutRecord(const RecordEntry& entry, bool is_union, StructInfo& out) {
   const uint8_t flag = is_union ? 2 : 1;
   entry.name->in_progress |= flag;
-  SizeAlign r = LayoutMembers(entry, is_union, &out);
+  SizeAlign r = LayoutEntry(entry, is_union, &out);
   entry.name->in_progress &= static_cast<uint8_t>(~flag);
   if (SizeAlign cached; !Cached(entry.name, is_union, cached)) Remember(entry.name, is_union, r);
 }
 
 uint32_t ParseContext::SizeOfTypeName(uint32_t type, Name* type_name, std::span<const uint32_t> dims) {
   const uint32_t size = Layout(type, type_name, dims).size;
+  if (TakeTooDeep()) Report("Type is nested too deeply.");
   if (twin_watched_ && twin_agrees_) {
     std::swap(description_, twin_description_);
     in_twin_ = true;
     const uint32_t twin_size = Layout(type, type_name, dims).size;
     in_twin_ = false;
     std::swap(description_, twin_description_);
-    if (twin_size != size) {
+    if (TakeTooDeep() || twin_size != size) {
       // The parses part here; nothing more of the twin is needed.
       twin_agrees_ = false;
       DropTwinLayouts();
@@ -495,13 +461,13 @@ uint32_t ParseContext::SizeOfTypeName(uint32_t type, Name* type_name, std::span<
 
 void ParseContext::ChooseEnumBase(EnumEntry& e) {
   e.base_word = static_cast<uint16_t>(ChooseEnumBaseWord(description_, e.min_value, e.max_value));
-  const SizeAlign sa = Layout(static_cast<uint32_t>(e.base_word) << 16, nullptr, {});
+  const SizeAlign sa = Layout<Name*>(static_cast<uint32_t>(e.base_word) << 16, nullptr, {});
   e.size = sa.size;
   e.align = sa.align;
   if (twin_watched_ && twin_agrees_) {
     e.twin_base_word = static_cast<uint16_t>(ChooseEnumBaseWord(twin_description_, e.min_value, e.max_value));
     std::swap(description_, twin_description_);
-    const SizeAlign twin = Layout(static_cast<uint32_t>(e.twin_base_word) << 16, nullptr, {});
+    const SizeAlign twin = Layout<Name*>(static_cast<uint32_t>(e.twin_base_word) << 16, nullptr, {});
     std::swap(description_, twin_description_);
     e.twin_size = twin.size;
     e.twin_align = twin.align;
@@ -532,84 +498,37 @@ void ParseContext::AdoptTwin(std::vector<std::string>* errors) {
   ClearLayoutCache();
 }
 
-SizeAlign ParseContext::LayoutMembers(const RecordEntry& entry, bool is_union, StructInfo* out) {
-  using namespace typecode;
-  if (out) {
-    out->name = IdentOf(entry.name);
-    out->is_union = is_union ? 1 : 0;
-    out->members.clear();
-    out->members.reserve(entry.member_count);
-    out->pointer_count = 0;
-    out->var_arrays.clear();
-  }
-  uint64_t offset = 0;
-  uint32_t size = 0;
-  uint32_t align = 0;
-  // Variable-length array triples: no_X, X_size, X (pointer depth 1).
-  int triple_state = 0;
-  std::string_view rest;
-  uint32_t triple_start = 0;
+SizeAlign ParseContext::LayoutEntry(const RecordEntry& entry, bool is_union, StructInfo* out) {
   const std::span<const Member> members = MembersOf(entry);
-  for (size_t i = 0; i < members.size(); ++i) {
+  auto member_at = [&](size_t i) {
     const Member& m = members[i];
-    const std::span<const uint32_t> dims = DimsOf(m.dims);
-    const SizeAlign sa = Layout(m.type, m.type_name, dims);
-    uint32_t member_align = sa.align;
-    uint32_t member_offset = 0;
-    if (is_union) {
-      size = std::max(size, sa.size);
-      align = std::max(align, member_align);
-      if (align != 0 && size % align != 0) {
-        const uint32_t raised = SaturatingAdd(size, align - size % align);
-        if (out)
-          std::printf("Modify size of union %s from %d to %d\n", out->name.c_str(), static_cast<int>(size),
-                      static_cast<int>(raised));
-        size = raised;
-      }
-    } else {
-      if (description_.max_align < member_align) member_align = description_.max_align;
-      const uint64_t padding = member_align ? (member_align - offset % member_align) % member_align : 0;
-      member_offset = static_cast<uint32_t>(std::min<uint64_t>(offset + padding, kSaturated));
-      offset = std::min<uint64_t>(uint64_t{member_offset} + sa.size, kSaturated);
-      align = std::max(align, member_align);
-    }
-    if (!out) continue;
-    FieldInfo& f = out->members.emplace_back();
-    f.type = m.type;
-    f.type_name = IdentOf(m.type_name);
-    f.name = IdentOf(m.name);
-    f.dims.assign(dims.begin(), dims.end());
-    f.size = sa.size;
-    f.align = static_cast<uint8_t>(member_align);
-    f.offset = member_offset;
-    if (is_union) continue;
-    const std::string_view name = m.name ? m.name->text : std::string_view();
-    if (triple_state == 0) {
-      if (name.size() > 3 && name.substr(0, 3) == "no_") {
-        rest = name.substr(3);
-        triple_start = static_cast<uint32_t>(i);
-        triple_state = 1;
-      }
-    } else if (triple_state == 1) {
-      triple_state = (name.size() == rest.size() + 5 && name.substr(0, rest.size()) == rest &&
-                      name.substr(rest.size()) == "_size")
-                         ? 2
-                         : 0;
-    } else {
-      if (PointerDepth(m.type) == 1 && name == rest) out->var_arrays.push_back(triple_start);
-      triple_state = 0;
-    }
-  }
-  if (!is_union) {
-    uint64_t total = offset;
-    if (align != 0 && total % align != 0) total += align - total % align;
-    size = static_cast<uint32_t>(std::min<uint64_t>(total, kSaturated));
-  }
-  if (out) {
-    out->size = size;
-    out->align = static_cast<uint8_t>(align);
-  }
-  return {size, align};
+    return MemberView<Name*>{m.type, m.type_name, m.name ? m.name->text : std::string_view(), DimsOf(m.dims)};
+  };
+  if (!out) return LayoutMembers(members.size(), is_union, member_at, [](size_t, uint32_t, uint32_t, uint32_t) {}, nullptr, nullptr);
+  out->name = IdentOf(entry.name);
+  out->is_union = is_union ? 1 : 0;
+  out->members.clear();
+  out->members.reserve(members.size());
+  out->pointer_count = 0;
+  out->var_arrays.clear();
+  const SizeAlign r = LayoutMembers(
+      members.size(), is_union, member_at,
+      [&](size_t i, uint32_t size, uint32_t align, uint32_t offset) {
+        const Member& m = members[i];
+        FieldInfo& f = out->members.emplace_back();
+        f.type = m.type;
+        f.type_name = IdentOf(m.type_name);
+        f.name = IdentOf(m.name);
+        const std::span<const uint32_t> dims = DimsOf(m.dims);
+        f.dims.assign(dims.begin(), dims.end());
+        f.size = size;
+        f.align = static_cast<uint8_t>(align);
+        f.offset = offset;
+      },
+      is_union ? out->name.c_str() : nullptr, is_union ? nullptr : &out->var_arrays);
+  out->size = r.size;
+  out->align = static_cast<uint8_t>(r.align);
+  return r;
 }
 
 }  // namespace brix

@@ -13,9 +13,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "const_value.h"
+#include "layout_rules.h"
 #include "type_database.h"
 
 namespace brix {
@@ -127,12 +129,7 @@ struct TracedToken {
   ConstValue value;  // the value of CONSTANT
 };
 
-struct SizeAlign {
-  uint32_t size;
-  uint32_t align;
-};
-
-class ParseContext {
+class ParseContext : public LayoutRules<ParseContext> {
  public:
   ParseContext();
   ~ParseContext();
@@ -259,9 +256,11 @@ class ParseContext {
   void AddEnum(EnumEntry&& e);
   void AddTypedef(TypedefEntry&& e);
 
-  // --- layout over the working tables (Part of the type model's rules) ---
+  // --- layout over the working tables: the store the type model's rules (LayoutRules) read ---
   const PlatformDescription& description() const { return description_; }
-  SizeAlign Layout(uint32_t type, Name* type_name, std::span<const uint32_t> dims);
+  SizeAlign EnumLayout(const Name* name) const;
+  bool RecordLayout(Name* name, bool is_union, SizeAlign& r);
+  bool TypedefOf(const Name* name, AliasView<Name*>& alias) const;
   Dims StoreDims(const std::vector<uint32_t>& dims);
   std::span<const uint32_t> DimsOf(Dims d) const { return {dim_pool_.data() + d.offset, d.count}; }
   // Lays out a structure or union of the working table into `out` (members, offsets, size, alignment,
@@ -275,9 +274,7 @@ class ParseContext {
   void ReleaseParseState();
 
  private:
-  SizeAlign RecordSize(Name* name, bool is_union);
-  SizeAlign LayoutMembers(const RecordEntry& entry, bool is_union, StructInfo* out);
-  SizeAlign LayoutBase(uint32_t type, Name* type_name);
+  SizeAlign LayoutEntry(const RecordEntry& entry, bool is_union, StructInfo* out);
   void ResetParseState(const PlatformDescription& description, std::vector<std::string>* errors);
   bool Cached(const Name* name, bool is_union, SizeAlign& r) const;
   void Remember(Name* name, bool is_union, SizeAlign r);
@@ -328,7 +325,6 @@ class ParseContext {
   std::deque<std::vector<Enumerator>> enumerator_pool_;
   std::vector<std::vector<Enumerator>*> free_enumerators_;
 
-  int layout_depth_ = 0;
 
   // The twin: its description, whether it is watched and still agrees, and while its layouts are being
   // computed (in_twin_: description_ holds the twin's, the records' layouts are remembered apart).

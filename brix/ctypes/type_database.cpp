@@ -1,6 +1,8 @@
 // Records and layout rules of the type model of one platform.
 #include "type_database.h"
 
+#include "layout_rules.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -13,9 +15,6 @@ namespace {
 
 using namespace typecode;
 
-constexpr int kMaxDepth = kMaxTypeDepth;
-
-uint64_t Saturate(uint64_t v) { return std::min<uint64_t>(v, std::numeric_limits<uint32_t>::max()); }
 
 uint64_t DimProduct(std::span<const uint32_t> dims) {
   uint64_t product = 1;
@@ -26,10 +25,6 @@ uint64_t DimProduct(std::span<const uint32_t> dims) {
   return product;
 }
 
-uint32_t PadTo(uint32_t offset, uint32_t align) {
-  if (align == 0) return 0;
-  return (align - offset % align) % align;
-}
 
 const std::string kEmpty;
 const std::string kModuleType = "module_type";
@@ -198,23 +193,60 @@ std::optional<int32_t> TypeDatabase::FindEnumValue(std::string_view name) const 
 }
 
 namespace {
-// Follows typedefs from `name` to a tagged record of the given kind. A typedef that adds a pointer or a
-// dimension on the way does not name the record itself.
-const StructInfo* Resolve(const TypeDatabase& db, std::string_view name, uint32_t kind,
-                          const NameMap<StructInfo>& records) {
-  if (auto it = records.find(name); it != records.end()) return &it->second;
-  const FieldInfo* td = db.FindTypedef(name);
-  for (int depth = 0; td != nullptr && depth < kMaxDepth; ++depth) {
-    if (IsPointer(td->type) || IsArray(td->type)) return nullptr;
-    if (Kind(td->type) == kind) {
-      auto it = records.find(td->type_name);
-      return it == records.end() ? nullptr : &it->second;
-    }
-    if (Kind(td->type) != kTypedef) return nullptr;
-    td = db.FindTypedef(td->type_name);
+
+std::span<const uint32_t> Span(const DimList& dims) { return {dims.data(), dims.size()}; }
+
+// The layout rules over the records stored so far: a record's layout is the one it was stored with.
+class StoredLayout : public LayoutRules<StoredLayout> {
+ public:
+  explicit StoredLayout(const TypeDatabase& db) : db_(db) {}
+  const PlatformDescription& description() const { return db_.description; }
+  SizeAlign EnumLayout(std::string_view name) const {
+    const EnumInfo* e = db_.FindEnum(name);
+    return e ? SizeAlign{e->size, e->align} : SizeAlign{};
   }
-  return nullptr;
+  bool RecordLayout(std::string_view name, bool is_union, SizeAlign& r) const {
+    const StructInfo* s = is_union ? db_.FindUnion(name) : db_.FindStruct(name);
+    if (!s) return false;
+    r = {s->size, s->align};
+    return true;
+  }
+  bool TypedefOf(std::string_view name, AliasView<std::string_view>& alias) const {
+    const FieldInfo* td = db_.FindTypedef(name);
+    if (!td) return false;
+    alias = {td->type, td->type_name.view(), Span(td->dims)};
+    return true;
+  }
+  // Lays out the members of `s` in place; returns its size and alignment.
+  SizeAlign Members(StructInfo& s, bool is_union) {
+    return LayoutMembers(
+        s.members.size(), is_union,
+        [&](size_t i) {
+          const FieldInfo& m = s.members[i];
+          return MemberView<std::string_view>{m.type, m.type_name.view(), m.name.view(), Span(m.dims)};
+        },
+        [&](size_t i, uint32_t size, uint32_t align, uint32_t offset) {
+          FieldInfo& m = s.members[i];
+          m.size = size;
+          m.align = static_cast<uint8_t>(align);
+          m.offset = offset;
+        },
+        is_union ? s.name.c_str() : nullptr, is_union ? nullptr : &s.var_arrays);
+  }
+
+ private:
+  const TypeDatabase& db_;
+};
+
+const StructInfo* Resolve(const TypeDatabase& db, std::string_view name, uint32_t kind, const NameMap<StructInfo>& records) {
+  return ResolveRecord(
+      name, kind, [&](std::string_view n, AliasView<std::string_view>& alias) { return StoredLayout(db).TypedefOf(n, alias); },
+      [&](std::string_view n) -> const StructInfo* {
+        auto it = records.find(n);
+        return it == records.end() ? nullptr : &it->second;
+      });
 }
+
 }  // namespace
 
 const StructInfo* TypeDatabase::ResolveStruct(std::string_view name) const {
@@ -300,228 +332,73 @@ class AddressMap {
   size_t count_ = 0;
 };
 
-struct Layout {
-  Layout(const TypeDatabase& database, const PlatformDescription& description) : db(database), d(description) {}
+// Pointer counts of stored records, with the name lookups of a run over many records remembered by
+// the address of the interned name.
+class PointerCounter : public PointerRules<PointerCounter, const StructInfo*> {
+ public:
+  explicit PointerCounter(const TypeDatabase& db) : db_(db) {}
+  void Reserve(size_t records) { counts_.Reserve(records); }
 
-  const TypeDatabase& db;
-  const PlatformDescription& d;
-
-  uint64_t Size(uint32_t type, std::string_view type_name, std::span<const uint32_t> dims, int depth) const {
-    if (depth > kMaxDepth) return 0;
-    if (IsArray(type)) return Saturate(Size(WithDimCount(type, 0), type_name, {}, depth + 1) * DimProduct(dims));
-    if (IsPointer(type)) return d.pointer_size;
-    switch (Kind(type)) {
-      case kVoid: return 0;
-      case kChar: return d.char_size;
-      case kShort: return d.short_size;
-      case kInt: return d.int_size;
-      case kLong: return d.long_size;
-      case kLongLong: return d.long_long_size;
-      case kFloat: return d.float_size;
-      case kDouble: return d.double_size;
-      case kLongDouble: return d.long_double_size;
-      case kEnum: {
-        const EnumInfo* e = db.FindEnum(type_name);
-        return e ? e->size : 0;
-      }
-      case kStruct: {
-        const StructInfo* s = db.FindStruct(type_name);
-        return s ? s->size : 0;
-      }
-      case kUnion: {
-        const StructInfo* u = db.FindUnion(type_name);
-        return u ? u->size : 0;
-      }
-      case kTypedef: {
-        const FieldInfo* td = db.FindTypedef(type_name);
-        return td ? Size(td->type, td->type_name, td->dims, depth + 1) : 0;
-      }
-      default: return 0;
-    }
-  }
-
-  uint32_t Align(uint32_t type, std::string_view type_name, int depth) const {
-    if (depth > kMaxDepth) return 0;
-    if (IsArray(type)) return Align(WithDimCount(type, 0), type_name, depth + 1);
-    if (IsPointer(type)) return d.pointer_align;
-    switch (Kind(type)) {
-      case kVoid: return 0;
-      case kChar: return d.char_align;
-      case kShort: return d.short_align;
-      case kInt: return d.int_align;
-      case kLong: return d.long_align;
-      case kLongLong: return d.long_long_align;
-      case kFloat: return d.float_align;
-      case kDouble: return d.double_align;
-      case kLongDouble: return d.long_double_align;
-      case kEnum: {
-        const EnumInfo* e = db.FindEnum(type_name);
-        return e ? e->align : 0;
-      }
-      case kStruct: {
-        const StructInfo* s = db.FindStruct(type_name);
-        return s ? s->align : 0;
-      }
-      case kUnion: {
-        const StructInfo* u = db.FindUnion(type_name);
-        return u ? u->align : 0;
-      }
-      case kTypedef: {
-        const FieldInfo* td = db.FindTypedef(type_name);
-        return td ? Align(td->type, td->type_name, depth + 1) : 0;
-      }
-      default: return 0;
-    }
-  }
-
-  // Counts are remembered per record so that shared nested records are counted once; a record that
-  // (in a hostile header) contains itself counts 0 inside itself.
-  struct Count {
-    uint64_t total = 0;
-    bool done = false;  // false while the record is being counted
-  };
-  mutable AddressMap<Count> counts;
-
-  // Name lookups remembered for a run over many records: a record name's structure (union) and what
-  // a typedef name's chain ends in, by the address of the interned name.
-  struct TypedefEnd {
-    bool pointer = false;
-    const StructInfo* record = nullptr;
-  };
-  mutable AddressMap<const StructInfo*> struct_memo, union_memo;
-  mutable AddressMap<TypedefEnd> typedef_memo;
-
-  const StructInfo* FindRecord(Ident name, bool is_union) const {
-    auto& memo = is_union ? union_memo : struct_memo;
+  const StructInfo* FindRecord(Ident name, bool is_union) {
+    auto& memo = is_union ? union_memo_ : struct_memo_;
     auto [value, inserted] = memo.Insert(name.id());
-    if (inserted) *value = is_union ? db.FindUnion(name) : db.FindStruct(name);
+    if (inserted) *value = is_union ? db_.FindUnion(name) : db_.FindStruct(name);
+    return *value;
+  }
+  bool TypedefOf(Ident name, AliasView<Ident>& alias) const {
+    const FieldInfo* td = db_.FindTypedef(name);
+    if (!td) return false;
+    alias = {td->type, td->type_name, Span(td->dims)};
+    return true;
+  }
+  bool IsUnion(const StructInfo* s) const { return s->is_union != 0; }
+  size_t MemberCount(const StructInfo* s) const { return s->members.size(); }
+  MemberView<Ident> MemberAt(const StructInfo* s, size_t i) const {
+    const FieldInfo& m = s->members[i];
+    return {m.type, m.type_name, m.name.view(), Span(m.dims)};
+  }
+  PointerMemo& Memo(const StructInfo* s) { return *counts_.Insert(s).first; }
+  TypedefEnd<const StructInfo*> TypedefEndOf(Ident name) {
+    auto [value, inserted] = typedef_memo_.Insert(name.id());
+    if (inserted) {
+      const TypedefEnd<const StructInfo*> end = FindTypedefEnd(name);
+      // Looked up again: resolving may have moved the table.
+      *typedef_memo_.Find(name.id()) = end;
+      return end;
+    }
     return *value;
   }
 
-  // A typedef that is a pointer at any link of its chain counts 1; else the record it names.
-  TypedefEnd FindTypedefEnd(Ident name) const {
-    auto [value, inserted] = typedef_memo.Insert(name.id());
-    if (!inserted) return *value;
-    TypedefEnd end;
-    const FieldInfo* td = db.FindTypedef(name);
-    for (int i = 0; td != nullptr && i < kMaxDepth; ++i) {
-      if (IsPointer(td->type)) {
-        end.pointer = true;
-        return *value = end;
-      }
-      if (Kind(td->type) != kTypedef) break;
-      td = db.FindTypedef(td->type_name);
-    }
-    const StructInfo* s = db.ResolveStruct(name);
-    end.record = s ? s : db.ResolveUnion(name);
-    return *value = end;
-  }
-
-  uint64_t Pointers(const StructInfo& s, int depth) const {
-    if (depth > kMaxDepth) return 0;
-    {
-      auto [count, inserted] = counts.Insert(&s);
-      if (!inserted) return count->done ? count->total : 0;
-    }
-    uint64_t total = 0;
-    for (const FieldInfo& m : s.members) {
-      // Wrapping arithmetic keeps the low byte, which is what gets stored, exact.
-      uint64_t count = MemberPointers(m, depth);
-      for (uint32_t dim : m.dims) count *= dim;
-      total = s.is_union ? std::max(total, count) : total + count;
-    }
-    // Looked up again: counting the members may have moved the table.
-    *counts.Find(&s) = Count{total, true};
-    return total;
-  }
-
-  // One element's pointer count for a member.
-  uint64_t MemberPointers(const FieldInfo& m, int depth) const {
-    const uint32_t pointers = PointerDepth(m.type);
-    if (pointers == 1) return 1;
-    if (pointers != 0) return 0;
-    switch (Kind(m.type)) {
-      case kStruct:
-      case kUnion: {
-        const StructInfo* s = FindRecord(m.type_name, Kind(m.type) == kUnion);
-        return s ? Pointers(*s, depth + 1) : 0;
-      }
-      case kTypedef: {
-        const TypedefEnd end = FindTypedefEnd(m.type_name);
-        if (end.pointer) return 1;
-        return end.record ? Pointers(*end.record, depth + 1) : 0;
-      }
-      default: return 0;
-    }
-  }
+ private:
+  const TypeDatabase& db_;
+  AddressMap<PointerMemo> counts_;
+  AddressMap<const StructInfo*> struct_memo_, union_memo_;
+  AddressMap<TypedefEnd<const StructInfo*>> typedef_memo_;
 };
 
 }  // namespace
 
 uint32_t TypeDatabase::SizeOf(uint32_t type, std::string_view type_name, const DimList& dims) const {
-  return static_cast<uint32_t>(Saturate(Layout{*this, description}.Size(type, type_name, dims, 0)));
+  return StoredLayout(*this).Layout(type, type_name, Span(dims)).size;
 }
 
-uint32_t TypeDatabase::AlignOf(uint32_t type, std::string_view type_name, const DimList&) const {
-  return Layout{*this, description}.Align(type, type_name, 0);
+uint32_t TypeDatabase::AlignOf(uint32_t type, std::string_view type_name, const DimList& dims) const {
+  return StoredLayout(*this).Layout(type, type_name, Span(dims)).align;
 }
 
 void TypeDatabase::LayoutStruct(StructInfo& s) const {
   s.is_union = 0;
   s.var_arrays.clear();
-  uint64_t offset = 0;
-  uint32_t max_member_align = 0;
-  // Variable-length array recognition: no_X, then X_size, then a single pointer X.
-  int state = 0;
-  std::string rest;
-  uint32_t first = 0;
-  for (size_t i = 0; i < s.members.size(); ++i) {
-    FieldInfo& m = s.members[i];
-    m.size = SizeOf(m);
-    const uint32_t align = std::min(AlignOf(m), description.max_align);
-    m.align = static_cast<uint8_t>(align);
-    const uint32_t at = static_cast<uint32_t>(Saturate(offset));
-    m.offset = static_cast<uint32_t>(Saturate(uint64_t{at} + PadTo(at, align)));
-    offset = uint64_t{m.offset} + m.size;
-    max_member_align = std::max(max_member_align, align);
-
-    if (state == 1 && m.name == rest + "_size") {
-      state = 2;
-    } else if (state == 2 && PointerDepth(m.type) == 1 && m.name == rest) {
-      s.var_arrays.push_back(first);
-      state = 0;
-    } else if (state == 0 && m.name.view().starts_with("no_")) {
-      rest = m.name.view().substr(3);
-      first = static_cast<uint32_t>(i);
-      state = 1;
-    } else {
-      state = 0;  // this member broke the sequence and cannot begin a new one
-    }
-  }
-  s.align = static_cast<uint8_t>(max_member_align);
-  const uint32_t end = static_cast<uint32_t>(Saturate(offset));
-  s.size = static_cast<uint32_t>(Saturate(uint64_t{end} + PadTo(end, max_member_align)));
+  const SizeAlign r = StoredLayout(*this).Members(s, false);
+  s.size = r.size;
+  s.align = static_cast<uint8_t>(r.align);
 }
 
 void TypeDatabase::LayoutUnion(StructInfo& u) const {
   u.is_union = 1;
-  uint32_t size = 0;
-  uint32_t align = 0;
-  for (FieldInfo& m : u.members) {
-    m.size = SizeOf(m);
-    m.align = static_cast<uint8_t>(AlignOf(m));
-    m.offset = 0;
-    size = std::max(size, m.size);
-    align = std::max<uint32_t>(align, AlignOf(m));
-    if (align != 0 && size % align != 0) {
-      const uint32_t raised = static_cast<uint32_t>(Saturate(uint64_t{size} + PadTo(size, align)));
-      std::printf("Modify size of union %s from %d to %d\n", u.name.c_str(), static_cast<int>(size),
-                  static_cast<int>(raised));
-      size = raised;
-    }
-  }
-  u.size = size;
-  u.align = static_cast<uint8_t>(align);
+  const SizeAlign r = StoredLayout(*this).Members(u, true);
+  u.size = r.size;
+  u.align = static_cast<uint8_t>(r.align);
 }
 
 uint32_t ChooseEnumBaseWord(const PlatformDescription& d, int64_t lo, int64_t hi) {
@@ -566,12 +443,12 @@ void TypeDatabase::LayoutTypedef(FieldInfo& f) const {
   f.offset = 0;
 }
 
-uint64_t TypeDatabase::PointerCount(const StructInfo& s) const { return Layout{*this, description}.Pointers(s, 0); }
+uint64_t TypeDatabase::PointerCount(const StructInfo& s) const { return PointerCounter{*this}.Pointers(&s, 0); }
 
 void TypeDatabase::UpdatePointerCounts() {
-  const Layout layout{*this, description};
-  layout.counts.Reserve(structs.size() + unions.size());
-  for (auto& [name, s] : structs) s.pointer_count = static_cast<uint8_t>(layout.Pointers(s, 0));
+  PointerCounter counter{*this};
+  counter.Reserve(structs.size() + unions.size());
+  for (auto& [name, s] : structs) s.pointer_count = static_cast<uint8_t>(counter.Pointers(&s, 0));
 }
 
 bool TypeDatabase::operator==(const TypeDatabase& o) const {

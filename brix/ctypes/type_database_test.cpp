@@ -223,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
                       VarArrayCase{{"no_x", "x_size", "x"}, {}},          // not a pointer
                       VarArrayCase{{"no_x", "size", "*x"}, {}},           // wrong size member
                       VarArrayCase{{"no_x", "x_size", "b", "*x"}, {}},    // interrupted
-                      VarArrayCase{{"no_a", "no_x", "x_size", "*x"}, {}}  // the breaking member starts nothing
+                      VarArrayCase{{"no_a", "no_x", "x_size", "*x"}, {}},  // the breaking member starts nothing
+                      VarArrayCase{{"no_", "_size", "*"}, {}}              // "no_" alone names no array
                       ));
 
 TEST_F(TypeDatabaseTest, PointerCounts) {

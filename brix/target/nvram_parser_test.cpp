@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -452,6 +454,44 @@ TEST_F(NvramParserTest, StringsSpanLinesAndBlocksRepeat) {
   EXPECT_THAT(errors_, ElementsAre("8: [NVram] ID: Q, is invalid or undefined\n",
                                    ": line 7: [NVram] ID: Q, is invalid or undefined\n",
                                    "8: Wrong record/byte number.\n", ": line 7: Wrong record/byte number.\n"));
+}
+
+// The scanner's cost grows linearly with the text: the processor time of a four times larger text is
+// compared with the smaller one's (best of three runs each). Linear work gives about 4; the shapes
+// below once cost time in the square of their size.
+TEST_F(NvramParserTest, CostGrowsLinearlyWithLongTokensAndUnclosedComments) {
+  const struct {
+    const char* name;
+    std::string (*make)(size_t n);
+  } shapes[] = {
+      {"blanks", [](size_t n) { return "struct S {" + std::string(n, ' ') + "int a; };\n"; }},
+      {"identifiers", [](size_t n) { return "int " + std::string(n / 2, 'a') + "; int " + std::string(n / 2, 'b') + ";"; }},
+      {"unclosed comments", [](size_t n) {
+         std::string s;
+         while (s.size() < n) s += "/*";
+         return s;
+       }},
+      {"zero bytes", [](size_t n) { return "int a;" + std::string(n, '\0'); }},
+      {"a line marker with zero bytes", [](size_t n) { return "# 1 \"a" + std::string(n, '\0') + "\"\n"; }},
+      {"a comment with zero bytes", [](size_t n) { return "/*" + std::string(n, '\0') + "*/"; }},
+  };
+  auto best = [&](const std::string& text) {
+    double seconds = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      const std::clock_t start = std::clock();
+      Parse(text);
+      seconds = std::min(seconds, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+    }
+    return seconds;
+  };
+  constexpr size_t kSmall = 1 << 20;
+  for (const auto& shape : shapes) {
+    const double small = best(shape.make(kSmall));
+    const double large = best(shape.make(4 * kSmall));
+    // Wide on purpose: the bound catches growth with the square of the size, not noise.
+    EXPECT_LE(large, 8 * small + 0.05) << shape.name << ": " << small << " s, then " << large << " s";
+  }
+  EXPECT_THAT(errors_, IsEmpty());
 }
 
 }  // namespace
