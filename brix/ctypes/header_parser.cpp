@@ -2,7 +2,6 @@
 // working tables into the records of a TypeDatabase.
 #include "header_parser.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,6 +10,8 @@
 #include <memory>
 
 #include "c_grammar.hpp"
+#include "heap.h"
+#include "host.h"
 
 typedef void* yyscan_t;
 struct yy_buffer_state;
@@ -22,15 +23,6 @@ void cdecl_yyrestore_buffer(yyscan_t scanner);
 namespace brix {
 namespace {
 
-// A large buffer is backed by large pages where the system offers them on request: a header of
-// tens of megabytes then costs a few page faults instead of thousands.
-void AskForLargePages(char* data, size_t size) {
-  constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
-  const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
-  const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + size) & ~(kLargePage - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-
 // The whole file, followed by the two zero bytes that end a scanner buffer. Scanning it in place
 // keeps a token of any length (a 10 MB identifier) linear: a streamed buffer rescans a long token
 // after every refill.
@@ -39,7 +31,7 @@ bool ReadWhole(std::FILE* file, std::unique_ptr<char[]>& data, size_t& size) {
   size_t capacity = 1 << 16;
   if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) capacity = static_cast<size_t>(st.st_size) + 1;
   data.reset(new char[capacity + 2]);
-  AskForLargePages(data.get(), capacity + 2);
+  host::AdviseLargePages(data.get(), capacity + 2);
   size_t used = 0;
   for (;;) {
     if (used == capacity) {
@@ -59,9 +51,7 @@ bool ReadWhole(std::FILE* file, std::unique_ptr<char[]>& data, size_t& size) {
 }
 
 std::string TimeOfDay() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = host::LocalTime(std::time(nullptr));
   char text[16];
   std::strftime(text, sizeof text, "%H:%M:%S", &local);
   return text;

@@ -49,6 +49,8 @@
 #include <exception>
 #include <ostream>
 
+#include "host.h"
+
 namespace brix {
 namespace {
 
@@ -769,14 +771,14 @@ std::istream& ReadDatabase(std::istream& in, Database& db) {
 }
 
 bool WriteDatabaseFile(const std::string& path, const Database& db) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(host::FilePath(path), std::ios::binary | std::ios::trunc);
   WriteDatabase(out, db);
   out.close();
   return static_cast<bool>(out);
 }
 
 bool ReadDatabaseFile(const std::string& path, Database& db) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(host::FilePath(path), std::ios::binary);
   if (!in) return false;
   return static_cast<bool>(ReadDatabase(in, db));
 }

@@ -2,8 +2,6 @@
 // both header parses, the identifier tables, the NVRAM data, the sealed database and the enum file.
 #include "target_job.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -34,12 +32,7 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Opens a text input or output file; a directory counts as a file that cannot be opened.
-File OpenText(const std::string& name, const char* mode) {
-  std::string path = host::ToHostPath(name);
-  struct stat info;
-  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return nullptr;
-  return File(std::fopen(path.c_str(), mode));
-}
+File OpenText(const std::string& name, const char* mode) { return File(host::OpenFile(name, mode)); }
 
 bool StartsWith(std::string_view s, const char* prefix) { return s.starts_with(prefix); }
 
@@ -350,7 +343,7 @@ int TargetInfoJob(int argc, char** argv) {
   File target_cfg = OpenText(target_cfg_name, "r");
   File pc_cfg = OpenText(pc_cfg_name, "r");
   File enum_file = OpenText(enum_name, "w");
-  std::ofstream db_out(host::ToHostPath(db_name), std::ios::binary | std::ios::trunc);
+  std::ofstream db_out(host::FilePath(db_name), std::ios::binary | std::ios::trunc);
   for (const auto& [file, name] : {std::pair{&target_cfg, &target_cfg_name}, std::pair{&pc_cfg, &pc_cfg_name},
                                    std::pair{&header, &header_name}, std::pair{&enum_file, &enum_name}}) {
     if (!*file) {
