@@ -33,13 +33,10 @@ done
 for f in firmware_enum.txt c.log; do
   lines=$(wc -l <"$out/$f")
   crlf=$(grep -c $'\r$' "$out/$f" || true)
-  if [ "$f" = c.log ]; then
-    # The log names the output folder; apart from that it is the Linux run's.
-    expected=$(sed "s|$linux/|$out/|g" "$linux/$f")
-  else
-    expected=$(cat "$linux/$f")
-  fi
-  if [ "$lines" -eq "$crlf" ] && [ "$(sed 's/\r$//' "$out/$f")" = "$expected" ]; then
+  # The log names the output folder and the times of day of its steps; apart from that it is the Linux run's.
+  times='s/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/{TIME}/g'
+  expected=$(sed -e "s|$linux/|$out/|g" -e "$times" "$linux/$f")
+  if [ "$lines" -eq "$crlf" ] && [ "$(sed -e 's/\r$//' -e "$times" "$out/$f")" = "$expected" ]; then
     printf '  %-22s equal to the Linux build'"'"'s apart from line ends (%d lines ending in \\r\\n)\n' "$f" "$lines"
   else
     echo "  $f differs from the Linux build's (beyond line ends)"; same=0
