@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap build test test-unit test-asan test-tsan demo bench clean
+.PHONY: all bootstrap build windows test test-unit test-asan test-tsan test-windows demo bench clean
 
 all: build
 
@@ -13,9 +13,14 @@ build: bootstrap
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	cmake --build build -j$(JOBS)
 
+# brix.exe, cross-built for Windows with mingw-w64 into build-windows/bin.
+windows: bootstrap
+	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/windows build
+
 # Every test: the plain build, then brix and the audio decoder under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the composer under ThreadSanitizer.
-test: test-unit test-asan test-tsan
+# UndefinedBehaviorSanitizer, then the composer under ThreadSanitizer, then brix.exe and its tests
+# under Wine.
+test: test-unit test-asan test-tsan test-windows
 
 test-unit: build
 	ctest --test-dir build --output-on-failure -j$(JOBS)
@@ -33,11 +38,15 @@ test-tsan: bootstrap
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --test-dir build-tsan --output-on-failure -j$(JOBS) -L composer
 
-demo: build
+# Windows tests: brix's unit tests and end-to-end cases, cross-built and run under Wine.
+test-windows: bootstrap
+	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/windows test
+
+demo: build windows
 	scripts/demo
 
 bench: build
 	scripts/bench
 
 clean:
-	rm -rf build build-asan build-tsan out
+	rm -rf build build-asan build-tsan build-windows out

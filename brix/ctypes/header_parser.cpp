@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "c_grammar.hpp"
+#include "heap.h"
+#include "host.h"
 
 typedef void* yyscan_t;
 struct yy_buffer_state;
@@ -20,9 +22,7 @@ namespace brix {
 namespace {
 
 std::string TimeOfDay() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = host::LocalTime(std::time(nullptr));
   char text[16];
   std::strftime(text, sizeof text, "%H:%M:%S", &local);
   return text;

@@ -27,7 +27,7 @@ add_library(brix_ctypes_reader STATIC
   ${FLEX_CDeclScanner_OUTPUTS}
   ${FLEX_CDeclScannerFull_OUTPUTS})
 target_include_directories(brix_ctypes_reader PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${_cdecl_gen})
-target_link_libraries(brix_ctypes_reader PUBLIC brix_type_database)
+target_link_libraries(brix_ctypes_reader PUBLIC brix_type_database brix_host)
 set_source_files_properties(${FLEX_CDeclScanner_OUTPUTS} ${FLEX_CDeclScannerFull_OUTPUTS} PROPERTIES
   COMPILE_OPTIONS "-Wno-sign-compare;-Wno-unused-function;-Wno-unused-parameter")
 set_source_files_properties(${FLEX_CDeclScannerFull_OUTPUTS} PROPERTIES COMPILE_DEFINITIONS CDECL_FULL_TABLES)
@@ -43,8 +43,9 @@ if(BUILD_TESTING)
     LIBS brix_ctypes_reader)
 endif()
 
-# The layouts against the system C compiler's, over many generated headers.
-if(BUILD_TESTING)
+# The layouts against the system C compiler's, over many generated headers (not in the Windows cross
+# build: the compiler it compares with is the build machine's).
+if(BUILD_TESTING AND NOT WIN32)
   project_add_gtest(ctypes_gcc_compare_test LABEL brix
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/gcc_compare_test.cpp
     LIBS brix_ctypes_reader brix_platform_config)

@@ -10,6 +10,7 @@
 #include "c_grammar.hpp"
 #include "header_parser.h"
 #include "parse_context.h"
+#include "test_files.h"
 #include "type_database.h"
 
 namespace brix::testing {
@@ -26,10 +27,7 @@ inline PlatformDescription Target32() {
 }
 
 // A FILE reading `text` (the text must outlive it).
-inline std::FILE* OpenText(const std::string& text) {
-  if (text.empty()) return std::fopen("/dev/null", "r");
-  return fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-}
+inline std::FILE* OpenText(const std::string& text) { return host::TextFile(text); }
 
 struct Parsed {
   TypeDatabase db;

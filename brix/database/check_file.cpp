@@ -1,17 +1,15 @@
 // Check files of databases.
 #include "check_file.h"
 
-#include <openssl/evp.h>
-
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <memory>
 #include <vector>
 
 #include "host.h"
+#include "sha256.h"
 
 namespace brix {
 namespace {
@@ -36,23 +34,19 @@ std::string CheckFileName(const std::string& database_path) {
 }
 
 int ComputeDigest(const std::string& database_path, Digest& digest) {
-  std::ifstream in(host::ToHostPath(database_path), std::ios::binary);
+  std::ifstream in(host::FilePath(database_path), std::ios::binary);
   if (!in) {
     ReadFailed(database_path);
     return -1;
   }
-  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
-    ReadFailed(database_path);
-    return -1;
-  }
+  Sha256 sha;
   // Large blocks: a database of a big firmware runs to hundreds of megabytes.
   std::vector<char> buffer(size_t{1} << 20);
   uint64_t total = 0;
   while (in) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     const std::streamsize got = in.gcount();
-    if (got > 0 && EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(got)) != 1) {
+    if (got > 0 && !sha.Update(buffer.data(), static_cast<size_t>(got))) {
       ReadFailed(database_path);
       return -1;
     }
@@ -63,8 +57,7 @@ int ComputeDigest(const std::string& database_path, Digest& digest) {
     return -1;
   }
   if (total == 0) return -3;
-  unsigned int length = 0;
-  if (EVP_DigestFinal_ex(ctx.get(), digest.data(), &length) != 1 || length != digest.size()) {
+  if (!sha.Finish(digest)) {
     ReadFailed(database_path);
     return -1;
   }
@@ -76,7 +69,7 @@ int WriteCheckFile(const std::string& database_path, const Digest& digest) {
   std::string bytes(reinterpret_cast<const char*>(digest.data()), digest.size());
   PutU32(bytes, kCheckMarker);
   PutU32(bytes, (uint32_t{kCheckTag} << 16) | static_cast<uint32_t>(digest.size()));
-  std::ofstream out(host::ToHostPath(name), std::ios::binary | std::ios::trunc);
+  std::ofstream out(host::FilePath(name), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) {
@@ -88,7 +81,7 @@ int WriteCheckFile(const std::string& database_path, const Digest& digest) {
 
 int ReadCheckFile(const std::string& database_path, Digest& digest) {
   const std::string name = CheckFileName(database_path);
-  std::ifstream in(host::ToHostPath(name), std::ios::binary);
+  std::ifstream in(host::FilePath(name), std::ios::binary);
   if (!in) {
     ReadFailed(name);
     return -1;

@@ -4,13 +4,12 @@
 // (check file); -4 wrong tag or length.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
-namespace brix {
+#include "sha256.h"
 
-using Digest = std::array<uint8_t, 32>;
+namespace brix {
 
 // Trailer of a check file: the digest, then a u32 marker, then a u32 with the tag in the upper half and
 // the digest length in the lower half (little-endian).

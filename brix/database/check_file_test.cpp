@@ -2,10 +2,11 @@
 #include "check_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "test_files.h"
 
 namespace brix {
 namespace {
@@ -24,14 +25,12 @@ void WriteAll(const fs::path& p, const std::string& bytes) {
 class CheckFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/brix_check_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    ASSERT_FALSE(temp.path().empty());
+    dir = temp.path();
     db = (dir / "a.db").string();
     check = dir / "_a.db.check";
     WriteAll(db, "abc");
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   // Runs f with standard output and error captured.
   template <class F>
@@ -44,6 +43,7 @@ class CheckFileTest : public ::testing::Test {
     return code;
   }
 
+  host::TempDir temp;
   fs::path dir;
   std::string db;
   fs::path check;

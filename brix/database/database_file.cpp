@@ -52,6 +52,8 @@
 #include <exception>
 #include <ostream>
 
+#include "host.h"
+
 namespace brix {
 namespace {
 
@@ -836,32 +838,39 @@ std::istream& ReadDatabase(std::istream& in, Database& db, std::string* why) {
 }
 
 bool ReadDatabaseFile(const std::string& path, Database& db) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(host::FilePath(path), std::ios::binary);
   if (!in) return false;
   return static_cast<bool>(ReadDatabase(in, db));
 }
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // Where the bytes for `path` go first. A link is followed, so that the file it names is replaced and the
 // link kept. Anything but a regular file (a device, a pipe) is written in place: renaming over it would
-// replace the device node itself.
-std::string TemporaryFor(std::string& path) {
-  namespace fs = std::filesystem;
+// replace the device node itself. Empty means in place.
+fs::path TemporaryFor(fs::path& path) {
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
-  if (error || !fs::exists(status)) return path + ".tmp";
+  fs::path temporary = path;
+  temporary += ".tmp";
+  if (error || !fs::exists(status)) return temporary;
   if (!fs::is_regular_file(status)) return {};
   if (fs::is_symlink(fs::symlink_status(path, error))) {
     const fs::path target = fs::canonical(path, error);
-    if (!error) path = target.string();
+    if (!error) {
+      path = target;
+      temporary = target;
+      temporary += ".tmp";
+    }
   }
-  return path + ".tmp";
+  return temporary;
 }
 
 }  // namespace
 
-DatabaseFileWriter::DatabaseFileWriter(std::string path) : path_(std::move(path)) {
+DatabaseFileWriter::DatabaseFileWriter(const std::string& path) : path_(host::FilePath(path)) {
   temporary_ = TemporaryFor(path_);
   out_.open(temporary_.empty() ? path_ : temporary_, std::ios::binary | std::ios::trunc);
 }
@@ -870,7 +879,7 @@ DatabaseFileWriter::~DatabaseFileWriter() {
   if (committed_ || temporary_.empty()) return;
   if (out_.is_open()) out_.close();
   std::error_code ignored;
-  std::filesystem::remove(temporary_, ignored);
+  fs::remove(temporary_, ignored);
 }
 
 bool DatabaseFileWriter::is_open() const { return out_.is_open(); }
@@ -881,7 +890,7 @@ bool DatabaseFileWriter::Commit(const Database& db) {
   out_.close();
   if (out_.fail()) return false;
   std::error_code error;
-  if (!temporary_.empty()) std::filesystem::rename(temporary_, path_, error);
+  if (!temporary_.empty()) fs::rename(temporary_, path_, error);
   committed_ = !error;
   return committed_;
 }

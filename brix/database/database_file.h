@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -32,7 +33,8 @@ std::istream& ReadDatabase(std::istream& in, Database& db, std::string* why = nu
 // names no regular file (a device, a pipe) is written in place.
 class DatabaseFileWriter {
  public:
-  explicit DatabaseFileWriter(std::string path);
+  // `path` as named on the command line (UTF-8, either separator).
+  explicit DatabaseFileWriter(const std::string& path);
   ~DatabaseFileWriter();
   DatabaseFileWriter(const DatabaseFileWriter&) = delete;
   DatabaseFileWriter& operator=(const DatabaseFileWriter&) = delete;
@@ -43,8 +45,8 @@ class DatabaseFileWriter {
   bool Commit(const Database& db);
 
  private:
-  std::string path_;
-  std::string temporary_;
+  std::filesystem::path path_;
+  std::filesystem::path temporary_;  // empty: written in place
   std::ofstream out_;
   bool committed_ = false;
 };

@@ -14,7 +14,7 @@ namespace brix {
 int DumpJob(int argc, char** argv) {
   if (argc != 3) return -1;
   const std::string name = argv[2];
-  std::ifstream in(host::ToHostPath(name), std::ios::binary);
+  std::ifstream in(host::FilePath(name), std::ios::binary);
   if (!in) {
     std::cerr << "Error: Open file " << name << " failed." << std::endl;
     return -2;

@@ -82,7 +82,7 @@ int SignJob(int argc, char** argv) {
   const std::string templ = configured ? configured : kDefaultSignCommand;
   SignCommand command;
   std::string error;
-  if (!ComposeSignCommand(templ, host::ToHostPath(name), command, error)) {
+  if (!ComposeSignCommand(templ, host::ToolPath(name), command, error)) {
     std::cerr << "Error: " << error << std::endl;
     return -2;
   }

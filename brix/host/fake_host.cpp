@@ -40,10 +40,8 @@ void FakeHost::AddFile(const std::string& path) {
 ListStatus FakeHost::List(const std::string& pattern, std::vector<DirEntry>& entries) {
   listed.push_back(pattern);
   entries.clear();
-  const std::string path = ToHostPath(pattern);
-  const size_t slash = path.rfind('/');
-  const std::string dir = Absolute(slash == std::string::npos ? "." : path.substr(0, slash + 1));
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const auto [folder, name] = SplitListPattern(pattern);
+  const std::string dir = Absolute(folder.empty() ? "." : folder);
   auto it = nodes_.find(dir);
   if (it == nodes_.end() || !it->second) return ListStatus::kFailed;
   if (std::find(failing_.begin(), failing_.end(), dir) != failing_.end()) return ListStatus::kFailed;

@@ -31,4 +31,10 @@ void PrepareHeapForLargeInputs() {
   std::free(probe);
 }
 
+void AdviseLargePages(void* data, size_t size) {
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHugePage - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 }  // namespace brix::host

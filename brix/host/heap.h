@@ -1,6 +1,7 @@
 // Process-wide heap settings for a run over a large input.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <utility>
 
@@ -12,6 +13,11 @@ namespace brix::host {
 // Call once, early in main; it changes no result. Does nothing under an allocator of its own (the
 // sanitizers') beyond the malloc settings.
 void PrepareHeapForLargeInputs();
+
+// Asks that the whole large pages inside [data, data + size) be backed by large pages where the system
+// offers them on request (a buffer of tens of megabytes then costs a few page faults, not thousands).
+// A hint only: nothing changes where it is not offered.
+void AdviseLargePages(void* data, size_t size);
 
 // Keeps `object` until the process ends instead of destroying it now: the records of a large header
 // are hundreds of thousands of small blocks, and freeing them one by one just before the process

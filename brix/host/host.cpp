@@ -53,6 +53,49 @@ bool WildcardMatch(const std::string& pattern, const std::string& name) {
   return false;
 }
 
+ListPattern SplitListPattern(const std::string& pattern) {
+  const std::string path = ToHostPath(pattern);
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+std::string WindowsCommandLine(const std::vector<std::string>& argv) {
+  std::string line;
+  for (size_t i = 0; i < argv.size(); ++i) {
+    const std::string& arg = argv[i];
+    if (i > 0) line += ' ';
+    if (i == 0) {
+      // The program name is split off by its own rule: up to the closing quotation mark, no escapes.
+      // A name with a quotation mark names no Windows file; its marks are dropped.
+      std::string name;
+      for (char c : arg) if (c != '"') name += c;
+      const bool quote = name.empty() || name.find_first_of(" \t") != std::string::npos;
+      line += quote ? '"' + name + '"' : name;
+      continue;
+    }
+    if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) {
+      line += arg;
+      continue;
+    }
+    line += '"';
+    size_t backslashes = 0;
+    for (char c : arg) {
+      if (c == '\\') {
+        ++backslashes;
+        continue;
+      }
+      // Backslashes are literal unless a quotation mark follows them.
+      line.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+      backslashes = 0;
+      line += c;
+    }
+    line.append(2 * backslashes, '\\');  // the closing quotation mark follows
+    line += '"';
+  }
+  return line;
+}
+
 std::string ToHostPath(const std::string& path) {
   std::string p = path;
   std::replace(p.begin(), p.end(), '\\', '/');

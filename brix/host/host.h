@@ -2,6 +2,9 @@
 // directory and child processes. Jobs reach them through Host::Current(); tests install a FakeHost.
 #pragma once
 
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,7 +49,39 @@ Host& RealHost();
 // a trailing ".*" also matches a name without a dot, as "*.*" matches every name.
 bool WildcardMatch(const std::string& pattern, const std::string& name);
 
-// Converts the "\" separators of a path given on the command line to "/".
+// A listing pattern split at its last "/" or "\": the folder with its closing "/" ("" when the pattern
+// has none: the current directory), and the name pattern after it.
+struct ListPattern {
+  std::string dir;
+  std::string name;
+};
+ListPattern SplitListPattern(const std::string& pattern);
+
+// Converts the "\" separators of a path given on the command line to "/" (which Windows accepts too).
 std::string ToHostPath(const std::string& path);
+
+// File names are UTF-8 strings everywhere in brix; these are the host's own forms of them.
+// The path to open a file named on the command line with (a wide-character path on Windows).
+std::filesystem::path FilePath(const std::string& name);
+// Opens a file named on the command line with std::fopen's `mode`; without "b" it is a text file, whose
+// lines end in "\r\n" on Windows. Null when it cannot be opened or is a directory.
+std::FILE* OpenFile(const std::string& name, const char* mode);
+// A path as the host's own programs take it as an argument: "\" separators on Windows, "/" elsewhere.
+std::string ToolPath(const std::string& path);
+// The process's arguments in UTF-8: `argv` as it is on POSIX; on Windows, read again from the
+// wide-character command line, since `argv` there holds the names in the ANSI code page.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// Sets up the console for UTF-8 text where the host needs that (Windows: a console window's output
+// code page); false when the console cannot be used.
+bool PrepareConsole();
+
+// The local time of `when`, safe to call from any thread.
+std::tm LocalTime(std::time_t when);
+
+// The command line that hands `argv` to a Windows program unchanged: each argument that is empty or
+// holds a blank, tab or quotation mark is quoted by the rules that the C runtime and CommandLineToArgvW
+// use to split a command line (backslashes doubled before a quotation mark); no shell takes part.
+std::string WindowsCommandLine(const std::vector<std::string>& argv);
 
 }  // namespace brix::host

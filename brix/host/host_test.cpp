@@ -1,7 +1,6 @@
 // Host services: wildcard matching, listings that tell no match from failure, child processes, objects
 // kept until the process ends.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,11 +9,17 @@
 #include "fake_host.h"
 #include "heap.h"
 #include "host.h"
+#include "test_files.h"
 
 namespace brix::host {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string Utf8(const fs::path& p) {
+  const std::u8string text = p.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 struct MatchCase {
   const char* pattern;
@@ -41,14 +46,13 @@ INSTANTIATE_TEST_SUITE_P(
 class RealHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/brix_host_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    ASSERT_FALSE(temp.path().empty());
+    dir = temp.path();
     std::ofstream(dir / "Trace.PTR") << "x";
     std::ofstream(dir / "other.gv") << "x";
     fs::create_directory(dir / "Sub.ptr");
   }
-  void TearDown() override { fs::remove_all(dir); }
+  TempDir temp;
   fs::path dir;
 };
 
@@ -74,20 +78,66 @@ TEST_F(RealHostTest, ListingTellsNoMatchFromFailure) {
   EXPECT_FALSE(RealHost().Exists((dir / "other.g").string()));
 }
 
+// The probe child writes back the arguments it received: every one arrives unchanged, whatever the
+// quoting rules of the host, and no shell runs.
 TEST_F(RealHostTest, ChildGetsItsArgumentsWithoutAShell) {
-  const std::string name = (dir / "a; touch pwned $(id) `x` | \"q\" 'r' & *").string();
+  const std::vector<std::string> tricky = {
+      "a; touch pwned $(id) `x` | & * %PATH% ^ < >", "", "a b", "q\"uote", "\"", "\"\"", "back\\slash\\",
+      "tail\\\"", "\\\\server\\share\\", "two  blanks", "tab\there", "\xC3\xBC \xE5\x90\x8D"};
+  fs::create_directory(dir / u8"\u00fc");
+  const fs::path out = dir / u8"\u00fc" / "args.out";
+  std::vector<std::string> argv = {BRIX_ARGS_PROBE, Utf8(out)};
+  argv.insert(argv.end(), tricky.begin(), tricky.end());
   int status = -1;
-  ASSERT_TRUE(RealHost().Run({"touch", name}, status));
-  EXPECT_EQ(status, 0);
-  EXPECT_TRUE(fs::exists(name));
-  EXPECT_FALSE(fs::exists("pwned"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
-
-  ASSERT_TRUE(RealHost().Run({"sh", "-c", "exit 3"}, status));
+  ASSERT_TRUE(RealHost().Run(argv, status));
   EXPECT_EQ(status, 3);
+  std::ifstream in(out, std::ios::binary);
+  std::vector<std::string> received;
+  for (std::string arg; std::getline(in, arg, '\0');) received.push_back(arg);
+  EXPECT_EQ(received, tricky);
+  EXPECT_FALSE(fs::exists("pwned"));
+
   EXPECT_FALSE(RealHost().Run({(dir / "no-such-program").string()}, status));
   EXPECT_FALSE(RealHost().Run({}, status));
   EXPECT_FALSE(RealHost().CurrentDirectory().empty());
+}
+
+// A non-ASCII name is listed, found and opened as the same UTF-8 text.
+TEST_F(RealHostTest, NonAsciiNames) {
+  const std::string name = "Tr\xC3\xA4" "ce_\xE5\x90\x8D.ptr";
+  const std::string dir8 = Utf8(dir);
+  std::FILE* made = OpenFile(dir8 + "/" + name, "w");
+  ASSERT_NE(made, nullptr);
+  std::fputs("line\n", made);
+  std::fclose(made);
+  std::vector<DirEntry> entries;
+  ASSERT_EQ(RealHost().List(dir8 + "/*\xC3\xA4*", entries), ListStatus::kOk);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, name);
+  EXPECT_TRUE(RealHost().Exists(dir8 + "\\" + name));
+  EXPECT_TRUE(fs::exists(FilePath(dir8 + "/" + name)));
+  EXPECT_EQ(OpenFile(dir8, "r"), nullptr);  // a directory is no file to open
+}
+
+struct QuoteCase {
+  std::vector<std::string> argv;
+  const char* line;
+};
+
+// The Windows one-argument rules: quotes only where needed, backslashes doubled only before a quote.
+TEST(WindowsCommandLineTest, QuotesEachArgumentByTheRules) {
+  const QuoteCase cases[] = {
+      {{"Keystave", "a.db"}, "Keystave a.db"},
+      {{"C:\\Program Files\\k.exe", "x"}, "\"C:\\Program Files\\k.exe\" x"},
+      {{"k", ""}, "k \"\""},
+      {{"k", "a b"}, "k \"a b\""},
+      {{"k", "a\"b"}, "k \"a\\\"b\""},
+      {{"k", "a\\b"}, "k a\\b"},
+      {{"k", "a\\\\b c\\"}, "k \"a\\\\b c\\\\\""},
+      {{"k", "\\\""}, "k \"\\\\\\\"\""},
+      {{"k", "x;&|<>^%"}, "k x;&|<>^%"},
+  };
+  for (const QuoteCase& c : cases) EXPECT_EQ(WindowsCommandLine(c.argv), c.line) << c.line;
 }
 
 TEST(FakeHostTest, ListsItsTreeAndRecords) {

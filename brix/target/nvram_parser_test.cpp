@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 namespace brix {
 namespace {
 
@@ -88,8 +90,7 @@ class NvramParserTest : public ::testing::Test {
 
   // Parses `text` and returns the parser's result; error lines collect in errors_.
   int Parse(const std::string& text) {
-    std::string copy = text;
-    std::FILE* file = fmemopen(copy.data(), copy.size(), "r");
+    std::FILE* file = host::TextFile(text);
     EXPECT_NE(file, nullptr);
     NvramParser parser;
     parser.Prepare(db_, file, [this](const std::string& line) { errors_.push_back(line); });

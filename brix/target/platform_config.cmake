@@ -23,4 +23,4 @@ set_source_files_properties(${FLEX_PlatformConfigScanner_OUTPUTS} PROPERTIES
 
 project_add_gtest(platform_config_test LABEL brix
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/platform_config_test.cpp
-  LIBS brix_platform_config)
+  LIBS brix_platform_config brix_host)

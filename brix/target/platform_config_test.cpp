@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "test_files.h"
+
 namespace brix {
 namespace {
 
@@ -19,8 +21,7 @@ struct ReadResult {
 ReadResult Read(const std::string& text) {
   ReadResult r{};
   ResetPlatformConfig(r.d);
-  std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-  if (text.empty()) f = std::fopen("/dev/null", "r");
+  std::FILE* f = host::TextFile(text);
   std::ostringstream err;
   r.status = ReadPlatformConfig(f, r.d, err);
   std::fclose(f);

@@ -2,8 +2,6 @@
 // both header parses, the identifier tables, the NVRAM data, the sealed database and the enum file.
 #include "target_job.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -177,12 +175,7 @@ bool CreateDatabaseFile(DatabaseFileWriter& out, const std::string& name, const 
 
 namespace target_steps {
 
-File OpenText(const std::string& name, const char* mode) {
-  std::string path = host::ToHostPath(name);
-  struct stat info;
-  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return nullptr;
-  return File(std::fopen(path.c_str(), mode));
-}
+File OpenText(const std::string& name, const char* mode) { return File(host::OpenFile(name, mode)); }
 
 bool CheckTestHeaders(const TypeDatabase& target) {
   for (const char* name : {"tst_log_prim_header_struct", "tst_index_trace_header_struct",
@@ -351,7 +344,7 @@ int TargetInfoJob(int argc, char** argv) {
   File target_cfg = OpenText(target_cfg_name, "r");
   File pc_cfg = OpenText(pc_cfg_name, "r");
   File enum_file = OpenText(enum_name, "w");
-  DatabaseFileWriter db_out(host::ToHostPath(db_name));
+  DatabaseFileWriter db_out(db_name);
   for (const auto& [file, name] : {std::pair{&target_cfg, &target_cfg_name}, std::pair{&pc_cfg, &pc_cfg_name},
                                    std::pair{&header, &header_name}, std::pair{&enum_file, &enum_name}}) {
     if (!*file) {

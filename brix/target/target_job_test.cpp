@@ -4,7 +4,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "database_file.h"
+#include "test_files.h"
 
 namespace brix {
 namespace {
@@ -60,9 +60,8 @@ const char kPcConfig[] = "SHORT_SIZE 4; SHORT_ALIGN 4;\n";
 class TargetJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/target_job_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(temp_.path().empty());
+    dir_ = temp_.path().generic_string();
     header_ = dir_ + "/fw.h";
     target_cfg_ = dir_ + "/target.cfg";
     pc_cfg_ = dir_ + "/pc.cfg";
@@ -71,13 +70,13 @@ class TargetJobTest : public ::testing::Test {
     WriteFile(target_cfg_, kTargetConfig);
     WriteFile(pc_cfg_, kPcConfig);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   static void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
   }
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+  // In binary, or as text: then the "\r\n" line ends of a Windows text file read as "\n".
+  static std::string ReadFile(const std::string& path, std::ios::openmode mode = std::ios::binary) {
+    std::ifstream in(path, mode);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -121,6 +120,7 @@ class TargetJobTest : public ::testing::Test {
     return db;
   }
 
+  host::TempDir temp_;
   std::string dir_, header_, target_cfg_, pc_cfg_, db_, enum_;
   std::stringstream out_, err_;
 };
@@ -269,7 +269,7 @@ TEST_F(TargetJobTest, EnumFilePadsNamesToColumnSeventy) {
   WriteHeader({{"saps", "enum sap_type { SAP_X = 3 };\nenum long_names { " + n69 + " = -12, " + n70 + " = 7, " +
                             n71 + " };\n"}});
   ASSERT_EQ(Run(), 0) << err_.str();
-  std::string text = ReadFile(enum_);
+  std::string text = ReadFile(enum_, std::ios::in);
   EXPECT_THAT(text, HasSubstr(n69 + " -12\n"));
   EXPECT_THAT(text, HasSubstr(n70 + "7\n"));
   EXPECT_THAT(text, HasSubstr(n71 + "8\n"));
@@ -467,14 +467,20 @@ TEST_F(TargetJobTest, AnUnwritableEnumFileIsAFailure) {
 
 using TargetJobDeathTest = TargetJobTest;
 
+// exit(-1): the status reads 255 on POSIX and -1 (0xFFFFFFFF) on Windows.
+bool ExitedWithMinusOne(int status) {
+  return ::testing::ExitedWithCode(255)(status) || ::testing::ExitedWithCode(-1)(status);
+}
+
 TEST_F(TargetJobDeathTest, AMissingInputEndsTheProcess) {
   WriteHeader();
   const std::string missing = dir_ + "/nowhere.h";
-  EXPECT_EXIT(RunJob({missing, target_cfg_, pc_cfg_, db_, enum_}), ::testing::ExitedWithCode(255),
-              "File " + missing + " does not exist.");
+  EXPECT_EXIT(RunJob({missing, target_cfg_, pc_cfg_, db_, enum_}), ExitedWithMinusOne,
+              // The child of a death test on Windows runs the test again, in a temporary folder of its own.
+              "File .*/nowhere\\.h does not exist\\.");
   // The configuration files are reported on standard output, so nothing reaches standard error.
-  EXPECT_EXIT(RunJob({header_, dir_ + "/none.cfg", pc_cfg_, db_, enum_}), ::testing::ExitedWithCode(255), "^$");
-  EXPECT_EXIT(RunJob({header_, target_cfg_, dir_ + "/none.cfg", db_, enum_}), ::testing::ExitedWithCode(255),
+  EXPECT_EXIT(RunJob({header_, dir_ + "/none.cfg", pc_cfg_, db_, enum_}), ExitedWithMinusOne, "^$");
+  EXPECT_EXIT(RunJob({header_, target_cfg_, dir_ + "/none.cfg", db_, enum_}), ExitedWithMinusOne,
               "^$");
   EXPECT_FALSE(fs::exists(db_));
 }

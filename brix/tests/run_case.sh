@@ -1,21 +1,52 @@
 #!/usr/bin/env bash
 # Runs one end-to-end case of brix: run_case.sh BRIX CASE_DIR. See README.md in this folder.
+# A BRIX ending in ".exe" is the Windows build: it runs under Wine ($BRIX_WINE, else wine64), its text
+# output must end every line in "\r\n", and is compared with the expected text apart from that.
 set -u
 brix=$(realpath "$1")
 case_dir=$(realpath "$2")
 here=$(dirname "$(realpath "$0")")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/brix_case.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+tools=$(mktemp -d "${TMPDIR:-/tmp}/brix_tools.XXXXXX")
+trap 'rm -rf "$work" "$tools"' EXIT
+run_brix=("$brix")
+windows=0
+if [[ "$brix" == *.exe ]]; then
+  windows=1
+  run_brix=("${BRIX_WINE:-wine64}" "$brix")
+  # Setup scripts run "$BRIX" like a program.
+  printf '#!/bin/sh\nexec %q %q "$@"\n' "${run_brix[@]}" > "$tools/brix"
+  chmod +x "$tools/brix"
+  brix="$tools/brix"
+fi
+if [ $windows -eq 1 ] && [ -f "$case_dir/posix_only" ]; then
+  echo "skipped for Windows: $(cat "$case_dir/posix_only")"
+  exit 77
+fi
 [ -d "$case_dir/in" ] && cp -a "$case_dir/in/." "$work/"
 
 fail=0
 report() { echo "FAIL: $*"; fail=1; }
 
-# The work folder's path and times of day vary from run to run.
-normalize() { sed -e "s|$work|{WORK}|g" -e 's/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/{TIME}/g' "$1"; }
+# The work folder's path (also in its Windows form) and times of day vary from run to run.
+work_windows="Z:$(printf '%s' "$work" | tr / '\\')"
+sed_quote() { printf '%s' "$1" | sed 's/[][\\.*^$|]/\\&/g'; }
+normalize() {
+  from_text "$1" | sed -e "s|$(sed_quote "$work")|{WORK}|g" -e "s|$(sed_quote "$work_windows")|{WORK}|g" \
+    -e 's/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/{TIME}/g'
+}
+# Text that the Windows build wrote ends each line in "\r\n"; that "\r" goes before comparing.
+from_text() { if [ $windows -eq 1 ]; then sed 's/\r$//' "$1"; else cat "$1"; fi; }
+check_line_ends() {  # check_line_ends FILE LABEL
+  [ $windows -eq 1 ] || return 0
+  if LC_ALL=C grep -qv $'\r$' "$1"; then
+    report "$2 has lines that do not end in \\r\\n:"; LC_ALL=C grep -nv $'\r$' "$1" | head -3
+  fi
+}
 
 compare() {  # compare EXPECTED ACTUAL LABEL
+  check_line_ends "$2" "$3"
   if ! diff -u --label "expected $3" --label "actual $3" "$1" <(normalize "$2"); then
     report "$3 differs"
   fi
@@ -37,9 +68,9 @@ fi
     bash "$case_dir/setup" > "$work/.setup.log" 2>&1 || { cat "$work/.setup.log"; exit 98; }
   fi
   if [ -f "$case_dir/combined" ]; then
-    "$brix" "${args[@]}" > "$work/.stdout" 2>&1 < /dev/null
+    "${run_brix[@]}" "${args[@]}" > "$work/.stdout" 2>&1 < /dev/null
   else
-    "$brix" "${args[@]}" > "$work/.stdout" 2> "$work/.stderr" < /dev/null
+    "${run_brix[@]}" "${args[@]}" > "$work/.stdout" 2> "$work/.stderr" < /dev/null
   fi
   echo $? > "$work/.status"
 )
@@ -64,6 +95,10 @@ if [ -d "$case_dir/files" ]; then
   while IFS= read -r -d '' f; do
     rel=${f#"$case_dir/files/"}
     if [ ! -f "$work/$rel" ]; then report "file $rel was not written"
+    elif [ $windows -eq 1 ] && tr -d '\000' < "$f" | cmp -s - "$f"; then
+      # A text file (it holds no NUL byte) is written in text mode: on Windows its lines end in "\r\n".
+      check_line_ends "$work/$rel" "file $rel"
+      from_text "$work/$rel" | cmp -s "$f" - || { report "file $rel differs"; from_text "$work/$rel" | diff -u "$f" - | head -40; }
     elif ! cmp -s "$f" "$work/$rel"; then
       report "file $rel differs"; diff -u "$f" "$work/$rel" | head -40
     fi
@@ -73,7 +108,7 @@ fi
 if [ -d "$case_dir/dumps" ]; then
   while IFS= read -r -d '' f; do
     rel=${f#"$case_dir/dumps/"}; rel=${rel%.json}
-    if ! "$brix" -dump "$work/$rel" > "$work/.dump" 2>&1; then report "-dump $rel failed"; cat "$work/.dump"
+    if ! "${run_brix[@]}" -dump "$work/$rel" > "$work/.dump" 2>&1; then report "-dump $rel failed"; cat "$work/.dump"
     else compare "$f" "$work/.dump" "dump of $rel"; fi
   done < <(find "$case_dir/dumps" -type f -name '*.json' -print0)
 fi

@@ -1,4 +1,4 @@
-// The host services of this machine, over POSIX.
+// The host services of a POSIX machine.
 #include <dirent.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -19,10 +19,8 @@ class PosixHost : public Host {
  public:
   ListStatus List(const std::string& pattern, std::vector<DirEntry>& entries) override {
     entries.clear();
-    const std::string path = ToHostPath(pattern);
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto [folder, name] = SplitListPattern(pattern);
+    const std::string dir = folder.empty() ? "." : folder;
     std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(dir.c_str()), closedir);
     if (!d) return ListStatus::kFailed;
     errno = 0;
@@ -64,6 +62,27 @@ class PosixHost : public Host {
 Host& RealHost() {
   static PosixHost host;
   return host;
+}
+
+std::filesystem::path FilePath(const std::string& name) { return ToHostPath(name); }
+
+std::FILE* OpenFile(const std::string& name, const char* mode) {
+  const std::string path = ToHostPath(name);
+  struct stat info{};
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return nullptr;
+  return std::fopen(path.c_str(), mode);
+}
+
+std::string ToolPath(const std::string& path) { return ToHostPath(path); }
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) { return {argv, argv + argc}; }
+
+bool PrepareConsole() { return true; }
+
+std::tm LocalTime(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  return local;
 }
 
 }  // namespace brix::host
