@@ -3,8 +3,9 @@
 
 # brix.exe and the test programs all go into one folder.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-# Unicode Windows API (the W functions) throughout.
-add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+# Unicode Windows API (the W functions) throughout, and the C library's formatted output as C99 has it
+# ("%zu", "%lld"), so that generated text is the same as on Linux.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX __USE_MINGW_ANSI_STDIO=1)
 
 # nlohmann-json is header-only: its Debian headers serve the cross build too. They are reached through a
 # folder of their own, since the build machine's /usr/include must not be searched by the cross compiler.

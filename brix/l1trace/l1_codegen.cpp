@@ -9,7 +9,7 @@
 namespace brix::l1 {
 namespace {
 
-__attribute__((format(printf, 2, 3))) void Put(std::string& out, const char* format, ...) {
+__attribute__((format(gnu_printf, 2, 3))) void Put(std::string& out, const char* format, ...) {
   char small[256];
   va_list args;
   va_start(args, format);
