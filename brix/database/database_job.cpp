@@ -36,6 +36,19 @@ bool WriteDatabaseOutput(const std::string& name, const Database& db, const char
   return false;
 }
 
+bool WriteGeneratedText(const std::string& name, const char* error_prefix,
+                        const std::function<void(std::FILE*)>& write) {
+  std::FILE* f = host::OpenFile(name, "w");
+  bool ok = f != nullptr;
+  if (ok) {
+    write(f);
+    ok = std::ferror(f) == 0;
+    ok = std::fclose(f) == 0 && ok;
+  }
+  if (!ok) std::cerr << error_prefix << "Creat " << name << " failed" << std::endl;
+  return ok;
+}
+
 bool WalkDefinitionFiles(const DefinitionWalkSpec& spec,
                          const std::function<bool(const std::string& path, std::FILE* file)>& parse) {
   std::vector<host::DirEntry> entries;

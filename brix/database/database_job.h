@@ -41,6 +41,12 @@ bool ReadDatabaseInput(const std::string& name, Database& db, const char* error_
 // \" failed".
 bool WriteDatabaseOutput(const std::string& name, const Database& db, const char* error_prefix = "");
 
+// Creates (or empties) the text file `name` and lets `write` fill it. When it cannot be created, or a
+// write or the close fails, prints "<error_prefix>Creat NAME failed" on standard error and returns
+// false.
+bool WriteGeneratedText(const std::string& name, const char* error_prefix,
+                        const std::function<void(std::FILE*)>& write);
+
 // How a job words its walk over the definition files of one directory.
 struct DefinitionWalkSpec {
   std::string directory;        // as the user typed it, without a trailing backslash

@@ -13,11 +13,6 @@
 namespace brix {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 }  // namespace
@@ -38,26 +33,18 @@ bool ParseGvDirectory(const std::string& directory, Database& db, std::vector<st
 }
 
 bool WriteGvSource(const std::string& name, const std::vector<std::string>& list) {
-  File out(std::fopen(host::ToHostPath(name).c_str(), "w"));
-  if (!out) {
-    std::cerr << "Error: Creat " << name << " failed" << std::endl;
-    return false;
-  }
-  std::FILE* f = out.get();
-  auto variable = [](const std::string& entry) { return entry.substr(0, entry.find('[')); };
-  for (const std::string& entry : list) std::fprintf(f, "extern %s;\n", variable(entry).c_str());
-  std::fprintf(f, "\nunsigned int gvTBL_size = %d;\n", static_cast<int>(list.size()));
-  if (list.empty()) {
-    std::fprintf(f, "void *gvTBL[];\n");
-  } else {
-    std::fprintf(f, "void *gvTBL[] = {\n");
-    for (const std::string& entry : list) std::fprintf(f, "\t\t&(%s),\n", variable(entry).c_str());
-    std::fprintf(f, "};\n");
-  }
-  bool ok = std::ferror(f) == 0;
-  ok = std::fclose(out.release()) == 0 && ok;
-  if (!ok) std::cerr << "Error: Creat " << name << " failed" << std::endl;
-  return ok;
+  return WriteGeneratedText(name, "Error: ", [&](std::FILE* f) {
+    auto variable = [](const std::string& entry) { return entry.substr(0, entry.find('[')); };
+    for (const std::string& entry : list) std::fprintf(f, "extern %s;\n", variable(entry).c_str());
+    std::fprintf(f, "\nunsigned int gvTBL_size = %d;\n", static_cast<int>(list.size()));
+    if (list.empty()) {
+      std::fprintf(f, "void *gvTBL[];\n");
+    } else {
+      std::fprintf(f, "void *gvTBL[] = {\n");
+      for (const std::string& entry : list) std::fprintf(f, "\t\t&(%s),\n", variable(entry).c_str());
+      std::fprintf(f, "};\n");
+    }
+  });
 }
 
 int GlobalVarJob(int argc, char** argv) {

@@ -13,11 +13,6 @@
 namespace brix {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 // The letter of an argument in the header's signature.
@@ -76,29 +71,21 @@ bool ParsePsDirectory(const std::string& directory, Database& db) {
 }
 
 bool WritePsHeader(const std::string& name, const Database& db) {
-  File out(std::fopen(host::ToHostPath(name).c_str(), "w"));
-  if (!out) {
-    std::cerr << "Creat " << name << " failed" << std::endl;
-    return false;
-  }
-  std::FILE* f = out.get();
-  std::fprintf(f, "#ifndef PSTRC_Mainh_DEF_H\n");
-  std::fprintf(f, "#define PSTRC_Mainh_DEF_H\n\n");
-  std::string signature;
-  for (const auto& [id, trace] : db.ps_traces) {
-    const char* n = trace.name.c_str();
-    std::fprintf(f, "// %s\n", n);
-    signature = "\"";
-    for (const PsArgSpec& arg : trace.args) signature += SignatureLetter(arg.type);
-    signature += '"';
-    std::fprintf(f, "#define %s_size %s\n", n, signature.c_str());
-    std::fprintf(f, "#define %s %s__enum,%s_size\n\n", n, n, n);
-  }
-  std::fprintf(f, "\n#endif\n");
-  bool ok = std::ferror(f) == 0;
-  ok = std::fclose(out.release()) == 0 && ok;
-  if (!ok) std::cerr << "Creat " << name << " failed" << std::endl;
-  return ok;
+  return WriteGeneratedText(name, "", [&](std::FILE* f) {
+    std::fprintf(f, "#ifndef PSTRC_Mainh_DEF_H\n");
+    std::fprintf(f, "#define PSTRC_Mainh_DEF_H\n\n");
+    std::string signature;
+    for (const auto& [id, trace] : db.ps_traces) {
+      const char* n = trace.name.c_str();
+      std::fprintf(f, "// %s\n", n);
+      signature = "\"";
+      for (const PsArgSpec& arg : trace.args) signature += SignatureLetter(arg.type);
+      signature += '"';
+      std::fprintf(f, "#define %s_size %s\n", n, signature.c_str());
+      std::fprintf(f, "#define %s %s__enum,%s_size\n\n", n, n, n);
+    }
+    std::fprintf(f, "\n#endif\n");
+  });
 }
 
 int PsTraceJob(int argc, char** argv) {
