@@ -21,11 +21,11 @@ int main(int argc, char** argv) {
     return ok ? 0 : 1;
   }
   if (argc == 4 && std::strcmp(argv[1], "frame") == 0) {
-    DatabaseJobSpec spec;
-    spec.info_file = argv[2];
-    spec.output_file = argv[3];
-    spec.verify_and_seal = true;
-    return RunDatabaseJob(spec, [](Database&) { return true; }) == 0 ? 0 : 1;
+    DatabaseJobSpec job;
+    job.info_file = argv[2];
+    job.output_file = argv[3];
+    job.verify_and_seal = true;
+    return RunDatabaseJob(job, [](Database&) { return true; }) == 0 ? 0 : 1;
   }
   if (argc >= 4 && std::strcmp(argv[1], "roundtrip") == 0) {
     auto dbs = std::make_unique<std::array<Database, 2>>();

@@ -49,22 +49,22 @@ bool WriteGeneratedText(const std::string& name, const char* error_prefix,
   return ok;
 }
 
-bool WalkDefinitionFiles(const DefinitionWalkSpec& spec,
+bool WalkDefinitionFiles(const DefinitionWalkSpec& walk,
                          const std::function<bool(const std::string& path, std::FILE* file)>& parse) {
   std::vector<host::DirEntry> entries;
-  const std::string pattern = spec.directory + "\\" + spec.pattern;
+  const std::string pattern = walk.directory + "\\" + walk.pattern;
   if (host::Host::Current().List(host::ToHostPath(pattern), entries) != host::ListStatus::kOk) {
-    std::cerr << spec.error_prefix << spec.listing_failed << std::endl;
+    std::cerr << walk.error_prefix << walk.listing_failed << std::endl;
     return false;
   }
   int parsed = 0;
   for (const host::DirEntry& entry : entries) {
     if (entry.is_directory) continue;
-    const std::string path = spec.directory + "\\" + entry.name;
+    const std::string path = walk.directory + "\\" + entry.name;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(host::ToHostPath(path).c_str(), "r"),
                                                           &std::fclose);
     if (!file) {
-      std::cerr << spec.error_prefix << "Open file " << path << " failed." << std::endl;
+      std::cerr << walk.error_prefix << "Open file " << path << " failed." << std::endl;
       return false;
     }
     std::cout << "Parsing file \"" << path << "\"." << std::endl;
@@ -72,37 +72,37 @@ bool WalkDefinitionFiles(const DefinitionWalkSpec& spec,
     ++parsed;
   }
   if (parsed == 0) {
-    std::cout << spec.none_found << std::endl;
+    std::cout << walk.none_found << std::endl;
   } else {
-    std::cout << parsed << spec.parsed << std::endl;
+    std::cout << parsed << walk.parsed << std::endl;
   }
   return true;
 }
 
-int RunDatabaseJob(const DatabaseJobSpec& spec, const std::function<bool(Database&)>& steps) {
-  const char* prefix = spec.error_prefix;
-  if (!RequireFile(spec.info_file, prefix)) return -2;
-  for (const std::string& directory : spec.directories) {
+int RunDatabaseJob(const DatabaseJobSpec& job, const std::function<bool(Database&)>& steps) {
+  const char* prefix = job.error_prefix;
+  if (!RequireFile(job.info_file, prefix)) return -2;
+  for (const std::string& directory : job.directories) {
     if (!RequireDirectory(directory, prefix)) return -2;
   }
-  const bool verified = spec.verify_and_seal && Verify(host::ToHostPath(spec.info_file)) == 0;
+  const bool verified = job.verify_and_seal && Verify(host::ToHostPath(job.info_file)) == 0;
 
   // Kept until the process ends: freeing a large database record by record would only delay the exit.
   auto owned = std::make_unique<Database>();
   Database& db = *owned;
   host::KeepUntilExit(std::move(owned));
-  if (!ReadDatabaseInput(spec.info_file, db, prefix)) return -2;
+  if (!ReadDatabaseInput(job.info_file, db, prefix)) return -2;
   if (!steps(db)) return -2;
 
-  if (spec.quote_output) {
-    std::cout << "Generating \"" << spec.output_file << "\"." << std::endl;
+  if (job.quote_output) {
+    std::cout << "Generating \"" << job.output_file << "\"." << std::endl;
   } else {
-    std::cout << "Generating " << spec.output_file << std::endl;
+    std::cout << "Generating " << job.output_file << std::endl;
   }
-  if (!WriteDatabaseOutput(spec.output_file, db, prefix)) return -2;
+  if (!WriteDatabaseOutput(job.output_file, db, prefix)) return -2;
   // The seal prints its own result lines; a failed seal leaves the output without a check file, as an
   // unverified input does.
-  if (verified) Seal(host::ToHostPath(spec.output_file));
+  if (verified) Seal(host::ToHostPath(job.output_file));
   return 0;
 }
 

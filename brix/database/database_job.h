@@ -29,7 +29,7 @@ struct DatabaseJobSpec {
 // and the database written ("Create Information file \" NAME \" failed") and sealed when the input
 // verified. Every error line carries `error_prefix`. Returns 0, or -2 once an error was printed; a
 // step that returns false has printed its own.
-int RunDatabaseJob(const DatabaseJobSpec& spec, const std::function<bool(Database&)>& steps);
+int RunDatabaseJob(const DatabaseJobSpec& job, const std::function<bool(Database&)>& steps);
 
 // The pieces of the frame. Each prints its own error line (with `error_prefix`) and returns false on
 // failure.
@@ -61,7 +61,7 @@ struct DefinitionWalkSpec {
 // file PATH failed." on standard error), prints "Parsing file \"PATH\"." and calls `parse`, which
 // returns false after printing its own errors. Prints `none_found` when no file matched, else the count
 // and `parsed`. Returns false after any failure.
-bool WalkDefinitionFiles(const DefinitionWalkSpec& spec,
+bool WalkDefinitionFiles(const DefinitionWalkSpec& walk,
                          const std::function<bool(const std::string& path, std::FILE* file)>& parse);
 
 }  // namespace brix

@@ -39,18 +39,18 @@ class DatabaseJobTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   DatabaseJobSpec Spec() const {
-    DatabaseJobSpec spec;
-    spec.info_file = info;
-    spec.output_file = output;
-    return spec;
+    DatabaseJobSpec job;
+    job.info_file = info;
+    job.output_file = output;
+    return job;
   }
 
   // Runs the frame with `steps` under the fake host, capturing both streams.
-  int Run(const DatabaseJobSpec& spec, const std::function<bool(Database&)>& steps) {
+  int Run(const DatabaseJobSpec& job, const std::function<bool(Database&)>& steps) {
     host::ScopedHost scoped(fake);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    const int code = RunDatabaseJob(spec, steps);
+    const int code = RunDatabaseJob(job, steps);
     out = ::testing::internal::GetCapturedStdout();
     err = ::testing::internal::GetCapturedStderr();
     return code;
@@ -80,12 +80,12 @@ TEST_F(DatabaseJobTest, ReadsRunsStepsAndWrites) {
 }
 
 TEST_F(DatabaseJobTest, SealsOnlyWhenTheInputVerified) {
-  DatabaseJobSpec spec = Spec();
-  spec.verify_and_seal = true;
-  spec.quote_output = false;
+  DatabaseJobSpec job = Spec();
+  job.verify_and_seal = true;
+  job.quote_output = false;
 
   // No check file beside the input: verified fails, the job goes on and writes no check file.
-  EXPECT_EQ(Run(spec, AddTraceClass), 0);
+  EXPECT_EQ(Run(job, AddTraceClass), 0);
   EXPECT_NE(out.find("Check DB result: -1\nGenerating " + output + "\n"), std::string::npos) << out;
   EXPECT_TRUE(fs::exists(output));
   EXPECT_FALSE(fs::exists(CheckFileName(output)));
@@ -93,7 +93,7 @@ TEST_F(DatabaseJobTest, SealsOnlyWhenTheInputVerified) {
   ::testing::internal::CaptureStdout();
   ASSERT_EQ(Seal(info), 0);
   ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(Run(spec, AddTraceClass), 0);
+  EXPECT_EQ(Run(job, AddTraceClass), 0);
   EXPECT_NE(out.find("Examine DB result: 0\nGenerating " + output + "\nCheck DB result: 0\nWrite DB result: 0\n"),
             std::string::npos)
       << out;
@@ -119,12 +119,12 @@ TEST_F(DatabaseJobTest, MissingInputsStopBeforeAnythingIsRead) {
       {info, {gone}, "Error: ", "Error: Director " + gone + " does not exist.\n"},
   };
   for (const Case& c : cases) {
-    DatabaseJobSpec spec = Spec();
-    spec.info_file = c.info;
-    spec.directories = c.directories;
-    spec.error_prefix = c.prefix;
+    DatabaseJobSpec job = Spec();
+    job.info_file = c.info;
+    job.directories = c.directories;
+    job.error_prefix = c.prefix;
     bool ran = false;
-    EXPECT_EQ(Run(spec, [&](Database&) { return ran = true; }), -2);
+    EXPECT_EQ(Run(job, [&](Database&) { return ran = true; }), -2);
     EXPECT_EQ(err, c.message);
     EXPECT_EQ(out, "");
     EXPECT_FALSE(ran);
@@ -139,9 +139,9 @@ TEST_F(DatabaseJobTest, FailuresKeepThePreviousOutput) {
 
   // An unreadable database.
   { std::ofstream(info, std::ios::binary | std::ios::trunc) << "ORVD but nothing more"; }
-  DatabaseJobSpec spec = Spec();
-  spec.error_prefix = "Error: ";
-  EXPECT_EQ(Run(spec, AddTraceClass), -2);
+  DatabaseJobSpec job = Spec();
+  job.error_prefix = "Error: ";
+  EXPECT_EQ(Run(job, AddTraceClass), -2);
   EXPECT_EQ(err, "Error: Read file " + info + " failed.\n");
   ASSERT_TRUE(WriteDatabaseFile(info, testing::SampleDatabase()));
 
@@ -155,8 +155,8 @@ TEST_F(DatabaseJobTest, FailuresKeepThePreviousOutput) {
   fs::create_directory(blocked);
   const std::string unreachable = (dir / "no" / "such" / "out.db").string();
   for (const std::string& target : {blocked, unreachable}) {
-    spec.output_file = target;
-    EXPECT_EQ(Run(spec, AddTraceClass), -2);
+    job.output_file = target;
+    EXPECT_EQ(Run(job, AddTraceClass), -2);
     EXPECT_EQ(err, "Error: Create Information file \" " + target + " \" failed\n");
     EXPECT_FALSE(fs::exists(target + ".tmp"));
   }

@@ -49,16 +49,16 @@ bool WriteGvSource(const std::string& name, const std::vector<std::string>& list
 
 int GlobalVarJob(int argc, char** argv) {
   if (argc != 6) return -1;
-  DatabaseJobSpec spec;
-  spec.output_file = argv[2];
-  spec.info_file = argv[3];
+  DatabaseJobSpec job;
+  job.output_file = argv[2];
+  job.info_file = argv[3];
   std::string directory = argv[4];
   const std::string gv_c = argv[5];
   if (!directory.empty() && directory.back() == '\\') directory.pop_back();
-  spec.directories = {directory};
-  spec.error_prefix = "Error: ";
+  job.directories = {directory};
+  job.error_prefix = "Error: ";
 
-  return RunDatabaseJob(spec, [&](Database& db) {
+  return RunDatabaseJob(job, [&](Database& db) {
     std::vector<std::string> list;
     if (!ParseGvDirectory(directory, db, list)) return false;
     std::cout << "Generating definition file " << Quoted(gv_c) << "." << std::endl;

@@ -12,17 +12,17 @@ namespace brix {
 
 int UnionTagJob(int argc, char** argv) {
   if (argc != 5) return -1;
-  DatabaseJobSpec spec;
-  spec.output_file = argv[2];
-  spec.info_file = argv[3];
+  DatabaseJobSpec job;
+  job.output_file = argv[2];
+  job.info_file = argv[3];
   const std::string tag_file = argv[4];
-  spec.error_prefix = "Error: ";
+  job.error_prefix = "Error: ";
   std::cout << "Generate the Database for Union Tag Information" << std::endl;
   if (!host::Host::Current().Exists(host::ToHostPath(tag_file))) {
     std::cerr << "Error: File " << tag_file << " does not exist.No Union-Tag Information is built." << std::endl;
     return 0;
   }
-  return RunDatabaseJob(spec, [&](Database& db) {
+  return RunDatabaseJob(job, [&](Database& db) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(host::ToHostPath(tag_file).c_str(), "r"),
                                                           &std::fclose);
     if (!file) {

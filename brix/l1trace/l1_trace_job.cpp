@@ -179,12 +179,12 @@ int L1TraceJob(int argc, char** argv) {
   run.all_header_file = argv[6];
   for (int i = 7; i < argc; ++i) run.given_paths.emplace_back(argv[i]);
 
-  DatabaseJobSpec spec;
-  spec.output_file = argv[2];
-  spec.info_file = argv[3];
-  spec.verify_and_seal = true;
-  spec.quote_output = false;
-  return RunDatabaseJob(spec, [&run](Database& db) { return run.Steps(db); });
+  DatabaseJobSpec job;
+  job.output_file = argv[2];
+  job.info_file = argv[3];
+  job.verify_and_seal = true;
+  job.quote_output = false;
+  return RunDatabaseJob(job, [&run](Database& db) { return run.Steps(db); });
 }
 
 }  // namespace brix

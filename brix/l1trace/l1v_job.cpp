@@ -118,14 +118,14 @@ bool ValidationSteps(Database& db, const std::string& directory) {
 
 int L1ValidationJob(int argc, char** argv) {
   if (argc != 5) return -1;
-  DatabaseJobSpec spec;
-  spec.output_file = argv[2];
-  spec.info_file = argv[3];
-  spec.directories = {argv[4]};
-  spec.verify_and_seal = true;
-  spec.quote_output = false;
+  DatabaseJobSpec job;
+  job.output_file = argv[2];
+  job.info_file = argv[3];
+  job.directories = {argv[4]};
+  job.verify_and_seal = true;
+  job.quote_output = false;
   const std::string directory = argv[4];
-  return RunDatabaseJob(spec, [&directory](Database& db) { return ValidationSteps(db, directory); });
+  return RunDatabaseJob(job, [&directory](Database& db) { return ValidationSteps(db, directory); });
 }
 
 }  // namespace brix

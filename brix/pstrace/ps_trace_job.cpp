@@ -90,16 +90,16 @@ bool WritePsHeader(const std::string& name, const Database& db) {
 
 int PsTraceJob(int argc, char** argv) {
   if (argc != 6) return -1;
-  DatabaseJobSpec spec;
-  spec.output_file = argv[2];
-  spec.info_file = argv[3];
+  DatabaseJobSpec job;
+  job.output_file = argv[2];
+  job.info_file = argv[3];
   std::string directory = argv[4];
   const std::string header = argv[5];
   if (!directory.empty() && directory.back() == '\\') directory.pop_back();
-  spec.directories = {directory};
-  spec.verify_and_seal = true;
+  job.directories = {directory};
+  job.verify_and_seal = true;
 
-  return RunDatabaseJob(spec, [&](Database& db) {
+  return RunDatabaseJob(job, [&](Database& db) {
     if (!HasModuleEnum(db.target_types)) {
       std::cerr << "Incorrect information file. module ID definition is not included." << std::endl;
       return false;
