@@ -38,7 +38,7 @@ class DatabaseJobTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  DatabaseJobSpec Spec() const {
+  DatabaseJobSpec JobSettings() const {
     DatabaseJobSpec job;
     job.info_file = info;
     job.output_file = output;
@@ -67,7 +67,7 @@ class DatabaseJobTest : public ::testing::Test {
 };
 
 TEST_F(DatabaseJobTest, ReadsRunsStepsAndWrites) {
-  EXPECT_EQ(Run(Spec(), AddTraceClass), 0);
+  EXPECT_EQ(Run(JobSettings(), AddTraceClass), 0);
   EXPECT_EQ(out, "Generating \"" + output + "\".\n");
   EXPECT_EQ(err, "");
   Database written;
@@ -80,7 +80,7 @@ TEST_F(DatabaseJobTest, ReadsRunsStepsAndWrites) {
 }
 
 TEST_F(DatabaseJobTest, SealsOnlyWhenTheInputVerified) {
-  DatabaseJobSpec job = Spec();
+  DatabaseJobSpec job = JobSettings();
   job.verify_and_seal = true;
   job.quote_output = false;
 
@@ -119,7 +119,7 @@ TEST_F(DatabaseJobTest, MissingInputsStopBeforeAnythingIsRead) {
       {info, {gone}, "Error: ", "Error: Director " + gone + " does not exist.\n"},
   };
   for (const Case& c : cases) {
-    DatabaseJobSpec job = Spec();
+    DatabaseJobSpec job = JobSettings();
     job.info_file = c.info;
     job.directories = c.directories;
     job.error_prefix = c.prefix;
@@ -139,14 +139,14 @@ TEST_F(DatabaseJobTest, FailuresKeepThePreviousOutput) {
 
   // An unreadable database.
   { std::ofstream(info, std::ios::binary | std::ios::trunc) << "ORVD but nothing more"; }
-  DatabaseJobSpec job = Spec();
+  DatabaseJobSpec job = JobSettings();
   job.error_prefix = "Error: ";
   EXPECT_EQ(Run(job, AddTraceClass), -2);
   EXPECT_EQ(err, "Error: Read file " + info + " failed.\n");
   ASSERT_TRUE(WriteDatabaseFile(info, testing::SampleDatabase()));
 
   // A step that fails has printed its own error; nothing is written.
-  EXPECT_EQ(Run(Spec(), [](Database&) { return false; }), -2);
+  EXPECT_EQ(Run(JobSettings(), [](Database&) { return false; }), -2);
   EXPECT_EQ(out, "");
   EXPECT_EQ(ReadAll(output), "previous good output");
 
