@@ -66,14 +66,14 @@ void TokenTape::Finish(const ParseContext& ctx) {
     if (s.name) recorded_names_[s.index] = s.name;
   }
   recorded_by_ = &ctx;
-  recorded_epoch_ = ctx.names_epoch();
+  recorded_epoch_ = ctx.names.epoch();
   std::vector<Slot>().swap(slots_);
 }
 
 void TokenTape::Rewind(ParseContext& ctx) {
   target_ = &ctx;
-  errors_at_start_ = ctx.ErrorCount();
-  if (&ctx == recorded_by_ && ctx.names_epoch() == recorded_epoch_)
+  errors_at_start_ = ctx.position.ErrorCount();
+  if (&ctx == recorded_by_ && ctx.names.epoch() == recorded_epoch_)
     interned_ = recorded_names_;
   else
     interned_.assign(text_ends_.size(), nullptr);

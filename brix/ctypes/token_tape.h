@@ -49,7 +49,7 @@ class TokenTape {
   // The next token and its value; the end (0) once all are given or once the context has reported
   // anything, since a replay that reports is thrown away.
   int Next(CDECL_YYSTYPE* value) {
-    if (code_at_ >= codes_.size() || target_->ErrorCount() != errors_at_start_) return 0;
+    if (code_at_ >= codes_.size() || target_->position.ErrorCount() != errors_at_start_) return 0;
     const int token = codes_[code_at_++];
     if (token == IDENTIFIER || token == TYPE_NAME) {
       Name* name = interned_[names_[name_at_]];
