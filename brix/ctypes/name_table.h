@@ -4,12 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "flat_table.h"
 #include "ident.h"
 
 namespace brix {
@@ -63,20 +63,15 @@ class NameTable {
   void ReleaseLookup();
 
  private:
+  // The hash beside the name: a probe touches a name only when the hashes agree.
   struct Slot {
-    uint64_t hash;
+    uint64_t key_hash;
     Name* name;
+    bool empty() const { return name == nullptr; }
+    uint64_t hash() const { return key_hash; }
   };
-  struct FreeSlots {
-    void operator()(Slot* slots) const { std::free(slots); }
-  };
-  void NewLookup(size_t slots);  // empty, `slots` a power of two
-  void InsertSlot(Slot slot);
-  void RebuildLookup();  // from the names kept
 
-  // Open addressing over a power-of-two table.
-  std::unique_ptr<Slot[], FreeSlots> slots_;
-  size_t mask_ = 0;  // the number of slots less one
+  FlatTable<Slot, 3> lookup_;
   std::deque<Name> pool_;
   std::vector<std::unique_ptr<char[]>> text_blocks_;
   size_t text_left_ = 0;
