@@ -208,14 +208,13 @@ Enumerator DeclareEnumerator(ParseContext& ctx, Name* name, int64_t value) {
 }
 
 void CloseEnum(ParseContext& ctx, Name* name, std::vector<Enumerator>* list) {
-  EnumEntry e{name, 0, 0, 0, 0, 0, std::vector<Enumerator>(list->begin(), list->end())};
+  EnumEntry e{name, 0, 0, std::vector<Enumerator>(list->begin(), list->end())};
   ctx.FreeEnumerators(list);
   for (size_t i = 0; i < e.enumerators.size(); ++i) {
     const int64_t v = e.enumerators[i].value;
     e.min_value = i == 0 ? v : std::min(e.min_value, v);
     e.max_value = i == 0 ? v : std::max(e.max_value, v);
   }
-  ctx.tables.ChooseEnumBase(e);
   ctx.tables.AddEnum(std::move(e));
   ctx.running_value = -1;
 }
@@ -251,7 +250,7 @@ ConstValue CastValue(ParseContext& ctx, Declarator* type, const ConstValue& valu
 
 ConstValue SizeOfType(ParseContext& ctx, Declarator* type) {
   bool too_deep = false;
-  const uint32_t size = ctx.tables.SizeOfTypeName(type->code, type->type_name, type->dims, too_deep);
+  const uint32_t size = ctx.sizes->SizeOf(type->code, type->type_name, type->dims, too_deep);
   if (too_deep) ctx.Report("Type is nested too deeply.");
   ctx.FreeDeclarators(type);
   return IntValue(word::kInt, static_cast<int64_t>(size));

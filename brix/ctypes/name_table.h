@@ -23,13 +23,9 @@ struct Name {
   // Scopes: the innermost visible binding of the ordinary-identifier and tag namespaces.
   Binding* symbol = nullptr;  // typedef, object or enumerator (kinds 3 to 5)
   Binding* tag = nullptr;     // structure, union or enum tag (kinds 0 to 2)
-  // Working tables: the first entry of this name in each table (-1: none), and the remembered
-  // layouts of the structure and union of this name.
+  // Working tables: the first entry of this name in each table (-1: none).
   int32_t struct_index = -1, union_index = -1, enum_index = -1, typedef_index = -1;
-  bool struct_cached = false, union_cached = false;
-  uint8_t in_progress = 0;  // 1 structure, 2 union: being laid out
-  bool has_ident = false;   // `ident` holds the text's model name
-  uint32_t struct_size = 0, struct_align = 0, union_size = 0, union_align = 0;
+  bool has_ident = false;  // `ident` holds the text's model name
   Ident ident;  // the model's name for this text, made on first use (see IdentOf)
 };
 
