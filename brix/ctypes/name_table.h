@@ -26,6 +26,7 @@ struct Name {
   // Working tables: the first entry of this name in each table (-1: none).
   int32_t struct_index = -1, union_index = -1, enum_index = -1, typedef_index = -1;
   bool has_ident = false;  // `ident` holds the text's model name
+  uint32_t index = 0;      // in the order of interning (NameTable::At)
   Ident ident;  // the model's name for this text, made on first use (see IdentOf)
 };
 
@@ -53,6 +54,8 @@ class NameTable {
   uint64_t epoch() const { return epoch_; }
 
   Name* Intern(std::string_view text);
+  // The name interned `index`-th since the names were last dropped.
+  Name* At(uint32_t index) { return &pool_[index]; }
   // Sizes the lookup for a text of `bytes` bytes before its first name.
   void ExpectText(size_t bytes);
   // Frees the lookup while the names stay; the next Intern builds it again.

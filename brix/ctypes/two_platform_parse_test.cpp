@@ -20,19 +20,6 @@ using testing::ParseText;
 using testing::Parsed;
 using testing::Target32;
 
-// A 64-bit side with 2-byte int, smallest-fitting enums and a packing limit of 8: every size that
-// goes through sizeof differs from Target32's.
-PlatformDescription Wide64() {
-  PlatformDescription d = Target32();
-  d.int_size = d.int_align = 2;
-  d.long_size = d.long_align = 8;
-  d.pointer_size = d.pointer_align = 8;
-  d.long_long_align = d.double_align = 8;
-  d.max_align = 8;
-  d.enum_mode = 0;
-  return d;
-}
-
 // Pointers, longs, alignments, the packing limit and the enums' base types differ from Target32's;
 // char, short and int do not.
 PlatformDescription OtherLayouts() {
@@ -42,6 +29,13 @@ PlatformDescription OtherLayouts() {
   d.long_long_align = d.double_align = 8;
   d.max_align = 8;
   d.enum_mode = 0;
+  return d;
+}
+
+// The same with a 2-byte int: every size that goes through sizeof differs from Target32's.
+PlatformDescription Wide64() {
+  PlatformDescription d = OtherLayouts();
+  d.int_size = d.int_align = 2;
   return d;
 }
 

@@ -62,19 +62,19 @@ for mb in 10 50; do
   sed '/^BEGIN_NVRAM_DATA/,/^END_NVRAM_DATA/s/.*//' "$h" > "$c"
   bytes=$(stat -c %s "$h")
   declare -A wall secs mem
-  rm -f "$out"/runs.* "$out"/pc.*
+  rm -f "$out"/runs.* "$out"/pcparse.*
   for ((i = 0; i < repeat; i++)); do
     measure "$out/runs.brix" "$bench" "$h" "$out/target.cfg" "$out/pc.cfg"
-    pc_parse_seconds "$out/pc.shared" "tables shared"
+    pc_parse_seconds "$out/pcparse.shared" "tables shared"
   done
   # An enum is 1 byte on the target (ENUM_DEFAULT_USE FALSE) and an int on the PC side.
   d="$out/fw_${mb}mb_differs.h"
   { printf 'enum bench_differs { BENCH_DIFFERS_0 };\ntypedef char bench_differs_size[sizeof(enum bench_differs)];\n'; cat "$h"; } > "$d"
   for ((i = 0; i < repeat; i++)); do
     measure "$out/runs.replay" "$bench" "$d" "$out/target.cfg" "$out/pc.cfg"
-    pc_parse_seconds "$out/pc.replay" replayed
+    pc_parse_seconds "$out/pcparse.replay" replayed
     measure "$out/runs.rescan" "$bench" --rescan "$d" "$out/target.cfg" "$out/pc.cfg"
-    pc_parse_seconds "$out/pc.rescan" rescanned
+    pc_parse_seconds "$out/pcparse.rescan" rescanned
   done
   for ((i = 0; i < repeat; i++)); do measure "$out/runs.gcc" gcc -fsyntax-only -w -x cpp-output "$c"; done
   for ((i = 0; i < repeat; i++)); do measure "$out/runs.clang" clang -fsyntax-only -w -x cpp-output "$c"; done
@@ -95,9 +95,9 @@ for mb in 10 50; do
            g / b, c / b, bm / cm
     printf "         with the PC parse replayed: gcc / brix %.2f, clang / brix %.2f\n", g / r, c / r }'
   # Best PC parse times (wall seconds) of each route; grammar and scan time is that less the store.
-  store=$(sort -n "$out/pc.shared" | head -1)
-  replayed=$(sort -n "$out/pc.replay" | head -1)
-  rescanned=$(sort -n "$out/pc.rescan" | head -1)
+  store=$(sort -n "$out/pcparse.shared" | head -1)
+  replayed=$(sort -n "$out/pcparse.replay" | head -1)
+  rescanned=$(sort -n "$out/pcparse.rescan" | head -1)
   awk -v s="$store" -v r="$replayed" -v n="$rescanned" 'BEGIN {
     printf "PC parse: tables shared %.3f s, replayed %.3f s, rescanned %.3f s; grammar and scan: rescan / replay %.2f (replay kept at >= 1.3)\n",
            s, r, n, (n - s) / ((r - s) > 0.001 ? (r - s) : 0.001) }'
