@@ -18,9 +18,9 @@ windows: bootstrap
 	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/windows build
 
 # Every test: the plain build, then brix and the audio decoder under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the composer under ThreadSanitizer. The Windows tests (test-windows)
-# join them once the tests of every job build for Windows.
-test: test-unit test-asan test-tsan
+# UndefinedBehaviorSanitizer, then the composer under ThreadSanitizer, then brix's Windows build under
+# Wine (skipped, with a line saying so, on a machine without the cross toolchain or Wine).
+test: test-unit test-asan test-tsan test-windows
 
 test-unit: build
 	ctest --test-dir build --output-on-failure -j$(JOBS)

@@ -1,21 +1,5 @@
 # The C declaration reader: scanner and grammar (generated into the build folder), the parse
 # context, and the header parse driver that fills a TypeDatabase.
-find_package(FLEX REQUIRED)
-find_package(BISON REQUIRED)
-
-set(_cdecl_gen ${CMAKE_CURRENT_BINARY_DIR}/cdecl_gen)
-file(MAKE_DIRECTORY ${_cdecl_gen})
-bison_target(CDeclGrammar ${CMAKE_CURRENT_LIST_DIR}/c_grammar.y ${_cdecl_gen}/c_grammar.cpp
-  DEFINES_FILE ${_cdecl_gen}/c_grammar.hpp
-  COMPILE_FLAGS "-Wall -Werror=conflicts-sr -Werror=conflicts-rr")
-# One set of rules, two scanners: compressed tables for any input, full tables for text without
-# NUL bytes (see c_lexer.l).
-flex_target(CDeclScanner ${CMAKE_CURRENT_LIST_DIR}/c_lexer.l ${_cdecl_gen}/c_lexer.cpp COMPILE_FLAGS "-Pcdecl_yy")
-flex_target(CDeclScannerFull ${CMAKE_CURRENT_LIST_DIR}/c_lexer.l ${_cdecl_gen}/c_lexer_full.cpp
-  COMPILE_FLAGS "-Pcdecl_full_yy -Cf")
-add_flex_bison_dependency(CDeclScanner CDeclGrammar)
-add_flex_bison_dependency(CDeclScannerFull CDeclGrammar)
-
 add_library(brix_ctypes_reader STATIC
   ${CMAKE_CURRENT_LIST_DIR}/const_value.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scan_position.cpp
@@ -27,15 +11,15 @@ add_library(brix_ctypes_reader STATIC
   ${CMAKE_CURRENT_LIST_DIR}/c_lexer_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/c_grammar_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/header_parser.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/token_tape.cpp
-  ${BISON_CDeclGrammar_OUTPUTS}
-  ${FLEX_CDeclScanner_OUTPUTS}
-  ${FLEX_CDeclScannerFull_OUTPUTS})
-target_include_directories(brix_ctypes_reader PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${_cdecl_gen})
+  ${CMAKE_CURRENT_LIST_DIR}/token_tape.cpp)
+target_include_directories(brix_ctypes_reader PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(brix_ctypes_reader PUBLIC brix_type_database brix_host)
-set_source_files_properties(${FLEX_CDeclScanner_OUTPUTS} ${FLEX_CDeclScannerFull_OUTPUTS} PROPERTIES
-  COMPILE_OPTIONS "-Wno-sign-compare;-Wno-unused-function;-Wno-unused-parameter")
-set_source_files_properties(${FLEX_CDeclScannerFull_OUTPUTS} PROPERTIES COMPILE_DEFINITIONS CDECL_FULL_TABLES)
+# One set of rules, two scanners: compressed tables for any input, full tables for text without
+# NUL bytes (see c_lexer.l).
+brix_add_language(brix_ctypes_reader GRAMMAR ${CMAKE_CURRENT_LIST_DIR}/c_grammar.y
+  SCANNER ${CMAKE_CURRENT_LIST_DIR}/c_lexer.l SCANNER_OPTIONS -Pcdecl_yy PUBLIC_HEADERS)
+brix_add_scanner(brix_ctypes_reader ${CMAKE_CURRENT_LIST_DIR}/c_lexer.l OUTPUT c_lexer_full
+  OPTIONS -Pcdecl_full_yy -Cf DEFINITIONS CDECL_FULL_TABLES)
 
 if(BUILD_TESTING)
   project_add_gtest(ctypes_reader_test LABEL brix

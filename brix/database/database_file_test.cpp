@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <streambuf>
 
 #include "sample_database.h"
+#include "test_files.h"
 
 namespace brix {
 namespace {
@@ -370,9 +369,11 @@ TEST(DatabaseFileTest, TheHeaderIsCheckedBeforeReadingOn) {
 
 TEST(DatabaseFileTest, FileErrorsAreReported) {
   Database db = testing::SampleDatabase();
+#ifndef _WIN32
   // A device is written in place, never replaced by a file.
   EXPECT_FALSE(WriteDatabaseFile("/dev/full", db));
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+#endif
   EXPECT_FALSE(WriteDatabaseFile("/nonexistent-dir/a.db", db));
   EXPECT_FALSE(ReadDatabaseFile("/nonexistent-dir/a.db", db));
   EXPECT_FALSE(ReadDatabaseFile("/", db));
@@ -380,18 +381,19 @@ TEST(DatabaseFileTest, FileErrorsAreReported) {
 
 TEST(DatabaseFileTest, ALinkKeepsPointingAtTheReplacedFile) {
   namespace fs = std::filesystem;
-  char tmpl[] = "/tmp/brix_link_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const fs::path dir = tmpl;
+  const host::TempDir temp;
+  const fs::path& dir = temp.path();
+  ASSERT_FALSE(dir.empty());
   { std::ofstream(dir / "real.db") << "old"; }
-  fs::create_symlink("real.db", dir / "link.db");
+  std::error_code no_links;
+  fs::create_symlink("real.db", dir / "link.db", no_links);
+  if (no_links) GTEST_SKIP() << "this host makes no symbolic links: " << no_links.message();
   const Database db = testing::SampleDatabase();
   ASSERT_TRUE(WriteDatabaseFile((dir / "link.db").string(), db));
   EXPECT_TRUE(fs::is_symlink(dir / "link.db"));
   Database back;
   EXPECT_TRUE(ReadDatabaseFile((dir / "real.db").string(), back) && back == db);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
-  fs::remove_all(dir);
 }
 
 TEST(DatabaseFileTest, FailedStreamGetsNothing) {

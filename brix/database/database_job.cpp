@@ -61,7 +61,7 @@ bool WalkDefinitionFiles(const DefinitionWalkSpec& walk,
   for (const host::DirEntry& entry : entries) {
     if (entry.is_directory) continue;
     const std::string path = walk.directory + "\\" + entry.name;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(host::ToHostPath(path).c_str(), "r"),
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(host::OpenFile(path, "r"),
                                                           &std::fclose);
     if (!file) {
       std::cerr << walk.error_prefix << "Open file " << path << " failed." << std::endl;

@@ -3,7 +3,6 @@
 #include "database_job.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,30 +12,24 @@
 #include "database_file.h"
 #include "fake_host.h"
 #include "sample_database.h"
+#include "test_files.h"
 
 namespace brix {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class DatabaseJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/brix_job_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    ASSERT_FALSE(temp.path().empty());
+    dir = temp.path();
     info = (dir / "in.db").string();
     output = (dir / "out.db").string();
     ASSERT_TRUE(WriteDatabaseFile(info, testing::SampleDatabase()));
     fake.AddFile(info);
     fake.AddDirectory((dir / "defs").string());
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   DatabaseJobSpec JobSettings() const {
     DatabaseJobSpec job;
@@ -61,6 +54,7 @@ class DatabaseJobTest : public ::testing::Test {
     return true;
   }
 
+  host::TempDir temp;
   fs::path dir;
   std::string info, output, out, err;
   host::FakeHost fake;
@@ -131,7 +125,7 @@ TEST_F(DatabaseJobTest, MissingInputsStopBeforeAnythingIsRead) {
     EXPECT_FALSE(fs::exists(output));
   }
   // Existence goes through the host, which saw every name tested.
-  EXPECT_NE(std::find(fake.listed.begin(), fake.listed.end(), gone), fake.listed.end());
+  EXPECT_NE(std::find(fake.listed.begin(), fake.listed.end(), host::ToHostPath(gone)), fake.listed.end());
 }
 
 TEST_F(DatabaseJobTest, FailuresKeepThePreviousOutput) {
@@ -148,7 +142,7 @@ TEST_F(DatabaseJobTest, FailuresKeepThePreviousOutput) {
   // A step that fails has printed its own error; nothing is written.
   EXPECT_EQ(Run(JobSettings(), [](Database&) { return false; }), -2);
   EXPECT_EQ(out, "");
-  EXPECT_EQ(ReadAll(output), "previous good output");
+  EXPECT_EQ(host::FileBytes(output), "previous good output");
 
   // An output that cannot be replaced (a directory), or not even created.
   const std::string blocked = (dir / "blocked.db").string();
@@ -161,7 +155,7 @@ TEST_F(DatabaseJobTest, FailuresKeepThePreviousOutput) {
     EXPECT_FALSE(fs::exists(target + ".tmp"));
   }
   EXPECT_TRUE(fs::is_directory(blocked));
-  EXPECT_EQ(ReadAll(output), "previous good output");
+  EXPECT_EQ(host::FileBytes(output), "previous good output");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "global_var_job.h"
 #include "gv_parser.h"
+#include "test_files.h"
 #include "type_database.h"
 
 namespace brix {
@@ -42,7 +43,7 @@ class GvTest : public ::testing::Test {
   void SetUp() override {
     db_.target_types.SetDescription(Target32());
     std::string header = kHeader;
-    std::FILE* f = fmemopen(header.data(), header.size(), "r");
+    std::FILE* f = host::TextFile(header);
     ASSERT_EQ(db_.target_types.ParseHeader(f), 0);
     std::fclose(f);
     db_.module_table.modules[4] = ModuleInfo{4, "TASK_CC"};
@@ -52,7 +53,7 @@ class GvTest : public ::testing::Test {
   int Parse(std::string text) {
     GvContext context;
     context.Reset(&db_, &list_, [this](const std::string& line) { errors_.push_back(line); });
-    std::FILE* f = fmemopen(text.data(), text.size(), "r");
+    std::FILE* f = host::TextFile(text);
     ::testing::internal::CaptureStdout();
     int result = ParseGvFile(context, f);
     std::fflush(stdout);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 namespace brix {
 namespace {
 
@@ -26,7 +28,7 @@ class UnionTagTest : public ::testing::Test {
     d.max_align = 4, d.enum_mode = 1, d.default_enum_type = 8;
     db_.target_types.SetDescription(d);
     std::string header = kHeader;
-    std::FILE* f = fmemopen(header.data(), header.size(), "r");
+    std::FILE* f = host::TextFile(header);
     ::testing::internal::CaptureStdout();
     ASSERT_EQ(db_.target_types.ParseHeader(f), 0);
     ::testing::internal::GetCapturedStdout();
@@ -36,7 +38,7 @@ class UnionTagTest : public ::testing::Test {
   int Parse(std::string text) {
     UnionTagContext context;
     context.Reset(&db_, [this](const std::string& line) { errors_.push_back(line); });
-    std::FILE* f = text.empty() ? std::fopen("/dev/null", "r") : fmemopen(text.data(), text.size(), "r");
+    std::FILE* f = host::TextFile(text);
     int result = ParseUnionTagFile(context, f);
     std::fclose(f);
     return result != 0 ? result : context.error_count();

@@ -23,7 +23,7 @@ int UnionTagJob(int argc, char** argv) {
     return 0;
   }
   return RunDatabaseJob(job, [&](Database& db) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(host::ToHostPath(tag_file).c_str(), "r"),
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(host::OpenFile(tag_file, "r"),
                                                           &std::fclose);
     if (!file) {
       std::cerr << "Error: Open file " << tag_file << " failed." << std::endl;

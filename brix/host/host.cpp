@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 namespace brix::host {
 namespace {
@@ -100,6 +101,14 @@ std::string ToHostPath(const std::string& path) {
   std::string p = path;
   std::replace(p.begin(), p.end(), '\\', '/');
   return p;
+}
+
+bool ReadWholeFile(const std::string& name, const char* mode, std::string& text) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenFile(name, mode), &std::fclose);
+  if (!in) return false;
+  char chunk[1 << 16];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0;) text.append(chunk, got);
+  return std::ferror(in.get()) == 0;
 }
 
 }  // namespace brix::host

@@ -66,6 +66,9 @@ std::filesystem::path FilePath(const std::string& name);
 // Opens a file named on the command line with std::fopen's `mode`; without "b" it is a text file, whose
 // lines end in "\r\n" on Windows. Null when it cannot be opened or is a directory.
 std::FILE* OpenFile(const std::string& name, const char* mode);
+// Appends the whole file `name`, opened by OpenFile with `mode`, to `text`. False when it cannot be opened
+// or a read fails.
+bool ReadWholeFile(const std::string& name, const char* mode, std::string& text);
 // A path as the host's own programs take it as an argument: "\" separators on Windows, "/" elsewhere.
 std::string ToolPath(const std::string& path);
 // The process's arguments in UTF-8: `argv` as it is on POSIX; on Windows, read again from the

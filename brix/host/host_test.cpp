@@ -119,6 +119,35 @@ TEST_F(RealHostTest, NonAsciiNames) {
   EXPECT_EQ(OpenFile(dir8, "r"), nullptr);  // a directory is no file to open
 }
 
+// A file opened without "b" is a text file, whose lines end in "\r\n" on Windows; with "b" the bytes are
+// the same on every host. Whole-file reads take the mode they are given.
+TEST_F(RealHostTest, TextAndBinaryFiles) {
+#ifdef _WIN32
+  const std::string text_bytes = "one\r\ntwo\r\n";
+#else
+  const std::string text_bytes = "one\ntwo\n";
+#endif
+  const std::string text = (dir / "text.h").string(), binary = (dir / "binary.db").string();
+  for (const auto& [name, mode] : {std::pair{text, "w"}, std::pair{binary, "wb"}}) {
+    std::FILE* f = OpenFile(name, mode);
+    ASSERT_NE(f, nullptr);
+    std::fputs("one\ntwo\n", f);
+    ASSERT_EQ(std::fclose(f), 0);
+  }
+  EXPECT_EQ(FileBytes(text), text_bytes);
+  EXPECT_EQ(FileText(text), "one\ntwo\n");
+  EXPECT_EQ(FileBytes(binary), "one\ntwo\n");
+
+  std::string read = "kept ";
+  ASSERT_TRUE(ReadWholeFile(text, "r", read));
+  EXPECT_EQ(read, "kept one\ntwo\n");
+  read.clear();
+  ASSERT_TRUE(ReadWholeFile(text, "rb", read));
+  EXPECT_EQ(read, text_bytes);
+  EXPECT_FALSE(ReadWholeFile((dir / "missing").string(), "r", read));
+  EXPECT_FALSE(ReadWholeFile(dir.string(), "r", read));
+}
+
 struct QuoteCase {
   std::vector<std::string> argv;
   const char* line;

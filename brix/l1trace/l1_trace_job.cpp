@@ -1,7 +1,7 @@
 // The layer-1 trace job (-l1): parses one definition file per module, writes the modules' trace
 // headers and send functions, the all-modules header and the filter table, and stores the modules,
 // their L1ModuleEntry table and the read-level enums in the database.
-#include <fstream>
+#include <cstdio>
 #include <iostream>
 
 #include "database_job.h"
@@ -24,23 +24,12 @@ struct ModuleFile {
   std::string header_name;
 };
 
-// Writes a generated file; prints "Creat PATH failed" when it cannot be written.
-bool WriteGenerated(const std::string& path, const std::string& text) {
-  std::ofstream out(host::ToHostPath(path), std::ios::binary | std::ios::trunc);
-  if (out) {
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-  }
-  if (!out) {
-    std::cerr << "Creat " << path << " failed" << std::endl;
-    return false;
-  }
-  return true;
-}
-
+// Writes a generated file as text; prints "Creat PATH failed" and "Generate PATH failed." when it cannot
+// be written.
 bool Generate(const std::string& path, const std::string& text) {
   std::cout << "Generating " << path << std::endl;
-  if (WriteGenerated(path, text)) return true;
+  const auto write = [&](std::FILE* f) { std::fwrite(text.data(), 1, text.size(), f); };
+  if (WriteGeneratedText(path, "", write)) return true;
   std::cerr << "Generate " << path << " failed." << std::endl;
   return false;
 }

@@ -2,13 +2,13 @@
 #include "l1v_validation.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "database_file.h"
 #include "jobs.h"
+#include "test_files.h"
 
 namespace brix::l1 {
 namespace {
@@ -192,10 +192,9 @@ namespace {
 // The walk of -l1v over a real tree: every validation file in it, titles of those in subdirectories
 // labelled with the subdirectory names, the running count printed at the end of each directory.
 TEST(L1ValidationJob, WalkLabelsTheTitlesOfSubdirectories) {
-  char dir_template[] = "/tmp/brix_l1v_walk_XXXXXX";
-  const char* made = mkdtemp(dir_template);
-  ASSERT_NE(made, nullptr);
-  const std::string dir = made;
+  const host::TempDir temp;
+  ASSERT_FALSE(temp.path().empty());
+  const std::string dir = temp.path().string();
   ASSERT_TRUE(WriteDatabaseFile(dir + "/in.db", l1::Fixture()));
   const std::string head = "{VALIDATION} MODULEID = MOD_PHY MSGID = MSG_ID_SET TITLE = ";
   std::filesystem::create_directories(dir + "/val/phy [a]/deep");
@@ -221,7 +220,6 @@ TEST(L1ValidationJob, WalkLabelsTheTitlesOfSubdirectories) {
   std::vector<std::string> titles;
   for (const L1PointGroup& g : db.module_table.l1_points) titles.push_back(g.title);
   EXPECT_EQ(titles, (std::vector<std::string>{"[phy [a]][deep]deep", "[phy [a]]one", "[phy [a]]two (y)", "top [x]"}));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -69,7 +69,9 @@ class CustomInfoJobTest : public mmi_test::TempFolderTest {
         << err_;
     Write("custom.h", std::string(kBasics) + kCustomTables + kCustomTypes);
   }
-  static std::string Read(const std::string& path) { return mmi_test::ReadFile(path); }
+  static std::string Read(const std::string& path) { return mmi_test::FileBytes(path); }
+  // The enum file is a text file.
+  static std::string ReadText(const std::string& path) { return mmi_test::FileText(path); }
 
   int Job(const std::function<int(int, char**)>& job, std::vector<std::string> args) {
     args.insert(args.begin(), "brix");
@@ -131,7 +133,7 @@ TEST_F(CustomInfoJobTest, MergesTheCustomHeaderAndWritesTheSealedDatabaseAndEnum
   EXPECT_EQ(db.module_table.nvram_items.at("NV_FOO_LID").record_count, 5u);
   EXPECT_EQ(db.module_table.nvram_items.at("NV_CUST_LID").type_name, "cust_struct");
   EXPECT_EQ(db.trace_classes, std::vector<std::string>{"TC_INFO"});
-  EXPECT_THAT(Read(P("new.enum")), HasSubstr("CUST_A" + std::string(64, ' ') + "40\n"));
+  EXPECT_THAT(ReadText(P("new.enum")), HasSubstr("CUST_A" + std::string(64, ' ') + "40\n"));
 }
 
 TEST_F(CustomInfoJobTest, CustomAndApplicationModesDifferOnlyInGeneratedNames) {
@@ -171,7 +173,7 @@ TEST_F(CustomInfoJobTest, ArgumentCountsAndMode) {
   EXPECT_EQ(db.pc_types.FindTypedef("TARGET_HW_VERSION_FOR_ORVANEL")->name, "HW 2");
   EXPECT_EQ(db.target_types.enum_values.at("SCR_APP_SUB"), 1002);
   EXPECT_EQ(db.pc_types.FindEnum("mmi_screen_id_brix_enum")->enumerators.size(), 2u);
-  EXPECT_THAT(Read(P("new.enum")), HasSubstr("SCR_APP_SUB" + std::string(59, ' ') + "1002\n"));
+  EXPECT_THAT(ReadText(P("new.enum")), HasSubstr("SCR_APP_SUB" + std::string(59, ' ') + "1002\n"));
 }
 
 TEST_F(CustomInfoJobTest, WorkingDirectoryEndsAtEitherSeparator) {
@@ -242,10 +244,10 @@ TEST_F(CustomInfoJobTest, UnverifiedInputGivesNoCheckFileAndMissingInputsEndTheP
   std::vector<std::string> args = {"brix", "-cm", P("new.db"), P("gone.db"), P("gone.h"), P("new.enum")};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
-  EXPECT_EXIT(CustomInfoJob(6, argv.data(), 0), ::testing::ExitedWithCode(255), "^File .*gone.h does not exist.\n$");
+  EXPECT_EXIT(CustomInfoJob(6, argv.data(), 0), ::testing::ExitedWithCode(host::kExitStatusMinusOne), "^File .*gone.h does not exist.\n$");
   args[4] = P("custom.h");
   argv[4] = args[4].data();
-  EXPECT_EXIT(CustomInfoJob(6, argv.data(), 0), ::testing::ExitedWithCode(255), "^File .*gone.db does not exist.\n$");
+  EXPECT_EXIT(CustomInfoJob(6, argv.data(), 0), ::testing::ExitedWithCode(host::kExitStatusMinusOne), "^File .*gone.db does not exist.\n$");
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ std::string Child(const std::string& dir, const std::string& name) {
 std::vector<CandidateEnum> ParseFile(const std::string& path) {
   std::vector<CandidateEnum> found;
   std::cout << path << "\n";
-  File file(std::fopen(host::ToHostPath(path).c_str(), "rb"));
+  File file(host::OpenFile(path, "rb"));
   if (!file) {
     std::cout << "Fail to open:" << path << "\n";
     return found;
@@ -108,7 +108,7 @@ void ScanDirectory(const std::string& dir, int depth, std::vector<SourceFile>& f
 // Writes the listing of the kept enums; kind 3 leaves the comma out after the screen identifiers.
 bool WriteListing(const std::vector<SourceFile>& files, const std::string& debug_file, SourceKind kind) {
   std::cout << "Output debug for " << debug_file << "\n";
-  File out(std::fopen(host::ToHostPath(debug_file).c_str(), kind == SourceKind::kCandidateHeader ? "ab" : "wb"));
+  File out(host::OpenFile(debug_file, kind == SourceKind::kCandidateHeader ? "ab" : "wb"));
   if (!out) {
     std::cout << "Can't create debug for " << debug_file << "\n";
     return false;
@@ -269,7 +269,7 @@ void ResolveEnum(const CandidateEnum& e, const TypeDatabase& target, EnumBuilder
 
 void WriteNewEnumDebug(const EnumInfo& e, const std::string& name) {
   std::cout << "Output debug for " << name << "\n";
-  File out(std::fopen(host::ToHostPath(name).c_str(), "wb"));
+  File out(host::OpenFile(name, "wb"));
   std::string text;
   for (const auto& [en, value] : e.enumerators) text += en.str() + "\t=\t" + std::to_string(value) + "\r\n";
   bool ok = out && std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();

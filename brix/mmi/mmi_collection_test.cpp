@@ -15,7 +15,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::Pair;
 
-using mmi_test::ReadFile;
+using mmi_test::FileBytes;
 
 class MmiCollectionTest : public mmi_test::TempFolderTest {
  protected:
@@ -51,7 +51,7 @@ TEST_F(MmiCollectionTest, TreeScanReadsQualifyingFilesInNameOrderAndListsKeptEnu
   EXPECT_EQ(out, "Search MMI def files from " + P("app") + "\n" + P("app/a/calculator.h") + "\n" +
                      P("app/a/colorsEnum.h") + "\n" + P("app/b/MyAppDefs.h") + "\nOutput debug for " +
                      P("list.txt") + "\n");
-  EXPECT_EQ(ReadFile(P("list.txt")), "\r\n//" + P("app/a/calculator.h") + "\r\n\r\n\r\n  SCR_CALC=CALC_BASE+2,\r\n" +
+  EXPECT_EQ(FileBytes(P("list.txt")), "\r\n//" + P("app/a/calculator.h") + "\r\n\r\n\r\n  SCR_CALC=CALC_BASE+2,\r\n" +
                                             "\r\n//" + P("app/b/MyAppDefs.h") +
                                             "\r\n\r\n\r\n  SCR_ID_A=SCR_BASE_X,\r\n  SCR_ID_B,\r\n  EVT_ID_E,\r\n");
 }
@@ -60,7 +60,7 @@ TEST_F(MmiCollectionTest, UnreadableSourcesAreReportedAndSkipped) {
   ::testing::internal::CaptureStdout();
   ASSERT_TRUE(Collect({P("missing")}, nullptr, P("list.txt"), SourceKind::kCandidateHeader));
   EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("Can't open the directory:" + P("missing") + "\n"));
-  EXPECT_EQ(ReadFile(P("list.txt")), "");
+  EXPECT_EQ(FileBytes(P("list.txt")), "");
   // A candidate header whose listing cannot be appended fails the collection; the other kinds go on.
   ::testing::internal::CaptureStdout();
   EXPECT_FALSE(Collect({P("missing")}, nullptr, P("no/such/list.txt"), SourceKind::kCandidateHeader));
@@ -81,9 +81,9 @@ TEST_F(MmiCollectionTest, SingleFileListsScreensWithoutCommaAndWritesTheNewEnumF
   ::testing::internal::CaptureStdout();
   ASSERT_TRUE(Collect({file}, &db, P("dbg"), SourceKind::kFile));
   const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(ReadFile(P("dbg")), "\r\n//" + file + "\r\n\r\n\r\n  SCR_A=SCR_BASE_X\r\n  SCR_B\r\n  EVT_ID_C,\r\n");
+  EXPECT_EQ(FileBytes(P("dbg")), "\r\n//" + file + "\r\n\r\n\r\n  SCR_A=SCR_BASE_X\r\n  SCR_B\r\n  EVT_ID_C,\r\n");
   // The event enum's file replaces the screen enum's.
-  EXPECT_EQ(ReadFile(P("dbg_new.DBG")), "EVT_ID_C\t=\t102\r\n");
+  EXPECT_EQ(FileBytes(P("dbg_new.DBG")), "EVT_ID_C\t=\t102\r\n");
   EXPECT_EQ(out, file + "\nOutput debug for " + P("dbg") + "\nOutput debug for " + P("dbg_new.DBG") +
                      "\nScreen id has been added into the database: 2 enums\nOutput debug for " +
                      P("dbg_new.DBG") + "\nEvent id has been added into the database: 1 enums\n");
@@ -173,7 +173,7 @@ TEST_F(MmiCollectionTest, StoringAppendsToAnExistingEnumAndCopiesToThePcSide) {
   EXPECT_TRUE(db.pc_types.enums.count("mmi_event_id_brix_enum"));
   EXPECT_EQ(db.target_types.enum_values.at("SCR_B"), 101);
   EXPECT_EQ(db.pc_types.enum_values, db.target_types.enum_values);
-  EXPECT_EQ(ReadFile(P("dbg_new.DBG")), "SCR_OLD\t=\t7\r\nSCR_A\t=\t50\r\nSCR_B\t=\t101\r\n");
+  EXPECT_EQ(FileBytes(P("dbg_new.DBG")), "SCR_OLD\t=\t7\r\nSCR_A\t=\t50\r\nSCR_B\t=\t101\r\n");
 }
 
 }  // namespace

@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "test_files.h"
 
 namespace brix::mmi_test {
 
@@ -27,12 +28,8 @@ inline int RunJob(const std::function<int(int, char**)>& job, std::vector<std::s
   return result;
 }
 
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using host::FileBytes;
+using host::FileText;
 
 // Each test gets its own empty folder, removed afterwards.
 class TempFolderTest : public ::testing::Test {
@@ -52,7 +49,8 @@ class TempFolderTest : public ::testing::Test {
     std::ofstream(p, std::ios::binary) << text;
     return p.string();
   }
-  std::string P(const std::string& relative) const { return (dir_ / relative).string(); }
+  // A path below the folder, with the host's own separators (as the jobs join the names they list).
+  std::string P(const std::string& relative) const { return (dir_ / relative).make_preferred().string(); }
 
   std::filesystem::path dir_;
 };

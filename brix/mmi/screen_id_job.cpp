@@ -27,7 +27,7 @@ constexpr const char kClosing[] = "} ENUM_SCREEN_ID_CANDIDATES_SET;\n\r\n";
 
 // Writes `text` to a new file (mode "wb") or appends it ("ab"); false when the file cannot be opened.
 bool WriteText(const std::string& name, const char* mode, const char* text, bool& written) {
-  std::FILE* file = std::fopen(host::ToHostPath(name).c_str(), mode);
+  std::FILE* file = host::OpenFile(name, mode);
   if (!file) return false;
   const std::string_view view(text);
   written = std::fwrite(view.data(), 1, view.size(), file) == view.size();

@@ -30,7 +30,7 @@ class ScreenIdJobTest : public mmi_test::TempFolderTest {
     args.insert(args.begin(), {"brix", "-src"});
     return mmi_test::RunJob(ScreenIdJob, args, out_, err_);
   }
-  static std::string Read(const fs::path& p) { return mmi_test::ReadFile(p); }
+  static std::string Read(const fs::path& p) { return mmi_test::FileBytes(p); }
 
   std::string out_, err_;
 };
@@ -56,9 +56,9 @@ TEST_F(ScreenIdJobTest, HeaderToTheByte) {
       << "typedef enum {\r\n  SCR_ID_A = SCR_BASE_X + 1, // first\r\n  SCR_ID_B,\r\n  EVT_ID_C\r\n} x;\r\n";
   std::ofstream(dir_ / "src" / "ZEnum.h", std::ios::binary) << "enum { GRP_ID_Z };";
   ASSERT_EQ(Run({P("out.h"), P("src")}), 0);
-  EXPECT_EQ(Read(P("out.h")), std::string(kPrologue) + "\r\n//" + P("src") + "/b/AppDefs.h\r\n\r\n\r\n" +
-                                  "  SCR_ID_A=SCR_BASE_X+1,\r\n  SCR_ID_B,\r\n  EVT_ID_C,\r\n" + "\r\n//" + P("src") +
-                                  "/ZEnum.h\r\n\r\n\r\n  GRP_ID_Z,\r\n" + kClosing);
+  EXPECT_EQ(Read(P("out.h")), std::string(kPrologue) + "\r\n//" + P("src/b/AppDefs.h") + "\r\n\r\n\r\n" +
+                                  "  SCR_ID_A=SCR_BASE_X+1,\r\n  SCR_ID_B,\r\n  EVT_ID_C,\r\n" + "\r\n//" +
+                                  P("src/ZEnum.h") + "\r\n\r\n\r\n  GRP_ID_Z,\r\n" + kClosing);
   EXPECT_EQ(err_, "");
 }
 

@@ -10,6 +10,7 @@
 
 #include "ps_format.h"
 #include "ps_trace_job.h"
+#include "test_files.h"
 
 namespace brix {
 namespace {
@@ -36,7 +37,7 @@ class PsTest : public ::testing::Test {
   // Parses one file with the shared context; returns the parse result or the error count.
   int Parse(std::string text) {
     context_.Reset(&db_, [this](const std::string& line) { errors_.push_back(RewritePsErrorLine(line)); });
-    std::FILE* f = text.empty() ? std::fopen("/dev/null", "r") : fmemopen(text.data(), text.size(), "r");
+    std::FILE* f = host::TextFile(text);
     ::testing::internal::CaptureStdout();
     int result = ParsePsFile(context_, f);
     std::fflush(stdout);

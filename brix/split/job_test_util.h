@@ -1,42 +1,21 @@
-// Helpers of the job tests in this folder: a temporary folder removed afterwards, whole-file reads and
-// a job run with both standard streams captured.
+// Helpers of the job tests in this folder: the files of host/test_files.h, writing a file, and a job run
+// with both standard streams captured.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 namespace brix::testing {
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/brix_split_XXXXXX";
-    if (mkdtemp(tmpl)) path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  // A file of the folder by name, as a job argument.
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using host::FileBytes;
+using host::FileText;
+using host::TempDir;
 
 inline void WriteText(const std::filesystem::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;

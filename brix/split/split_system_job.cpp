@@ -65,20 +65,14 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 bool ReadRoutingText(const std::string& name, std::string& text) {
-  File in(std::fopen(host::ToHostPath(name).c_str(), "rb"));
-  if (in) {
-    char chunk[1 << 16];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0) text.append(chunk, got);
-    // A directory opens but cannot be read.
-    if (!std::ferror(in.get())) return true;
-  }
+  // A file that opens but cannot be read is reported as one that does not open.
+  if (host::ReadWholeFile(name, "r", text)) return true;
   std::cerr << "Error: Open file " << name << " failed." << std::endl;
   return false;
 }
 
 bool GenerateRoutingTable(const std::string& name, const Database& db) {
-  File out(std::fopen(host::ToHostPath(name).c_str(), "w"));
+  File out(host::OpenFile(name, "w"));
   bool ok = out != nullptr;
   if (ok) {
     WriteRoutingTable(out.get(), db);

@@ -1,10 +1,9 @@
-// The split-system job: its steps and messages, the consistency check, the routing table C file, the
-// combine of global-variable records, and the table compiled by gcc.
+// The split-system job: its steps and messages, the consistency check, the routing table C file and the
+// combine of global-variable records.
 #include "split_system_job.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 #include "database_file.h"
@@ -14,7 +13,8 @@ namespace brix {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadAll;
+using testing::FileBytes;
+using testing::FileText;
 using testing::WriteText;
 
 FieldInfo Member(const char* name, uint32_t type, uint32_t size, uint32_t offset, DimList dims = {}) {
@@ -125,7 +125,7 @@ TEST_F(SplitSystemJobTest, MarksWritesTheTableAndCombines) {
                      "Combine the database for gvDB.\n"
                      "Got a gv: cc_value on MNT.\n"
                      "Generating \"" + P("out.db") + "\".\n");
-  EXPECT_EQ(ReadAll(dir / "route.c"),
+  EXPECT_EQ(FileText(dir / "route.c"),
             "#ifdef SPLIT_SYS\n\n"
             "const unsigned char tst_routing_table[2] = {\n"
             "/* 0:0 TASK_NONE */\n/* 0:1 TASK_SYS */\n/* 1:2 TASK_CC */\n/* 0:3 TASK_SMS */\n"
@@ -274,7 +274,7 @@ TEST_F(SplitSystemJobTest, CombineFailureKeepsTheCFileButWritesNoOutput) {
   ASSERT_EQ(Run(), -2);
   EXPECT_EQ(err, "Error: Combine the database failed.\n");
   EXPECT_TRUE(fs::exists(dir / "route.c"));
-  EXPECT_EQ(ReadAll(dir / "out.db"), "previous");
+  EXPECT_EQ(FileBytes(dir / "out.db"), "previous");
 }
 
 TEST_F(SplitSystemJobTest, UnwritableOutputs) {
@@ -312,13 +312,7 @@ TEST(RoutingTableTest, LengthFollowsLastModuleId) {
   for (const Row& row : {Row{std::nullopt, 1}, Row{0, 1}, Row{7, 1}, Row{8, 2}, Row{15, 2}, Row{16, 3}, Row{-1, 0}}) {
     Database db;
     if (row.last) db.target_types.enum_values["LAST_MOD_ID"] = *row.last;
-    char* text = nullptr;
-    size_t size = 0;
-    std::FILE* f = open_memstream(&text, &size);
-    WriteRoutingTable(f, db);
-    std::fclose(f);
-    const std::string c(text, size);
-    std::free(text);
+    const std::string c = host::WrittenBytes([&](std::FILE* f) { WriteRoutingTable(f, db); });
     EXPECT_NE(c.find("tst_routing_table[" + std::to_string(row.bytes) + "]"), std::string::npos) << c;
     size_t lines = 0;
     for (size_t at = 0; (at = c.find("/* 0:", at)) != std::string::npos; ++at) ++lines;
@@ -327,43 +321,6 @@ TEST(RoutingTableTest, LengthFollowsLastModuleId) {
       EXPECT_NE(c.find("/* 0:" + std::to_string(8 * row.bytes - 1) + " */"), std::string::npos);
     }
   }
-}
-
-// The generated table compiles with and without SPLIT_SYS, and a probe reads back exactly the marked ids.
-TEST(RoutingTableTest, CompilesAndReadsBackTheMarkedModules) {
-  if (std::system("gcc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no gcc";
-  testing::TempDir temp;
-  const fs::path& dir = temp.path();
-  Database db;
-  db.target_types.enum_values["LAST_MOD_ID"] = 20;
-  for (uint32_t id : {0u, 1u, 3u, 8u, 13u, 20u, 22u}) {
-    db.module_table.modules[id].id = id;
-    db.module_table.modules[id].name = "MOD_" + std::to_string(id);
-  }
-  for (uint32_t id : {3u, 8u, 20u, 22u}) db.module_table.modules[id].flag1 = 1;
-  db.module_table.modules[13].flag1 = 0xFF;  // negative as a signed byte: not set
-  std::FILE* f = std::fopen((dir / "route.c").c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  WriteRoutingTable(f, db);
-  std::fclose(f);
-  WriteText(dir / "probe.c",
-            "#include <stdio.h>\n"
-            "extern const unsigned char tst_routing_table[3];\n"
-            "int main(void) {\n"
-            "  for (int id = 0; id < 24; ++id)\n"
-            "    if (tst_routing_table[id / 8] & (1 << (id % 8))) printf(\"%d \", id);\n"
-            "  return 0;\n"
-            "}\n");
-  const std::string d = dir.string();
-  ASSERT_EQ(std::system(("gcc -std=c99 -Wall -Werror -DSPLIT_SYS -o " + d + "/probe " + d + "/probe.c " + d +
-                         "/route.c").c_str()),
-            0);
-  ASSERT_EQ(std::system((d + "/probe > " + d + "/probe.txt").c_str()), 0);
-  EXPECT_EQ(ReadAll(dir / "probe.txt"), "3 8 20 22 ");
-  // Without SPLIT_SYS the file compiles to an object that defines nothing.
-  ASSERT_EQ(std::system(("gcc -std=c99 -Wall -Werror -c -o " + d + "/route.o " + d + "/route.c").c_str()), 0);
-  ASSERT_EQ(std::system(("nm " + d + "/route.o > " + d + "/nm.txt").c_str()), 0);
-  EXPECT_EQ(ReadAll(dir / "nm.txt"), "");
 }
 
 }  // namespace

@@ -166,8 +166,8 @@ int TraceCountJob(int argc, char** argv) {
     std::cerr << input << " doesn't exist\n";
     return -2;
   }
-  File in(std::fopen(host::ToHostPath(input).c_str(), "rb"));
-  File out(std::fopen(host::ToHostPath(output).c_str(), "wb"));
+  File in(host::OpenFile(input, "r"));
+  File out(host::OpenFile(output, "w"));
   std::printf("Starting reading from %s \n", input.c_str());
   if (!in || !out) {
     std::cerr << "Cannot open file \"" << (in ? output : input) << "\n";

@@ -12,7 +12,7 @@ namespace brix {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadAll;
+using testing::FileText;
 
 // The encoding inverted: a byte of 0x81 or above repeats the next byte (byte - 0x80) times.
 std::string Decode(std::string_view form) {
@@ -95,7 +95,7 @@ TEST_F(TraceCountJobTest, EachLineShapeToTheByte) {
       "last \"zz\"";                                         // no line end: processed and ended
   ASSERT_EQ(Run(input), 0) << err;
   EXPECT_EQ(err, "");
-  EXPECT_EQ(ReadAll(dir / "out.txt"),
+  EXPECT_EQ(FileText(dir / "out.txt"),
             "#define X 1\n"
             "\n"
             "  TRACE(MOD, \"\x83" "ab %d\"\n"
@@ -112,7 +112,7 @@ TEST_F(TraceCountJobTest, EachLineShapeToTheByte) {
 
 TEST_F(TraceCountJobTest, EmptyInputAndLongLines) {
   ASSERT_EQ(Run(""), 0);
-  EXPECT_EQ(ReadAll(dir / "out.txt"), "");
+  EXPECT_EQ(FileText(dir / "out.txt"), "");
   EXPECT_EQ(out, Summary(0, 0));
 
   // Lines far beyond any chunk or buffer are taken whole, with or without a string.
@@ -121,7 +121,7 @@ TEST_F(TraceCountJobTest, EmptyInputAndLongLines) {
   ASSERT_EQ(Run(plain + "\nT(\"" + text + "\", 1);\n" + plain), 0);
   std::string form;
   AppendRunLength(text, form);
-  EXPECT_EQ(ReadAll(dir / "out.txt"), plain + "\nT(\"" + form + "\"\n" + plain + "\n");
+  EXPECT_EQ(FileText(dir / "out.txt"), plain + "\nT(\"" + form + "\"\n" + plain + "\n");
   EXPECT_EQ(out, Summary(1, 1));
 }
 
@@ -144,7 +144,7 @@ TEST_F(TraceCountJobTest, EncodedStringsDecodeBackToTheInput) {
     input += "TRC(" + std::to_string(line) + ", \"" + content + "\", x);\n";
   }
   ASSERT_EQ(Run(input), 0) << err;
-  std::ifstream written(dir / "out.txt", std::ios::binary);
+  std::ifstream written(dir / "out.txt");  // a text file
   std::string line;
   for (size_t i = 0; i < contents.size(); ++i) {
     ASSERT_TRUE(std::getline(written, line));

@@ -1,26 +1,13 @@
 # The NVRAM data language (library brix_nvram, also used by the custom information job) and the
 # target information job `-c` (library brix_target, linked into brix by the driver).
-find_package(FLEX REQUIRED)
-find_package(BISON REQUIRED)
-
 if(TARGET brix_database AND TARGET brix_type_database)
-  set(NVRAM_GEN ${CMAKE_CURRENT_BINARY_DIR}/nvram)
-  file(MAKE_DIRECTORY ${NVRAM_GEN})
-  bison_target(NvramGrammar ${CMAKE_CURRENT_LIST_DIR}/nvram_grammar.y ${NVRAM_GEN}/nvram_grammar.cpp
-    DEFINES_FILE ${NVRAM_GEN}/nvram_grammar.hpp
-    COMPILE_FLAGS "-Wall -Wno-other")
-  flex_target(NvramLexer ${CMAKE_CURRENT_LIST_DIR}/nvram_lexer.l ${NVRAM_GEN}/nvram_lexer.cpp)
-  add_flex_bison_dependency(NvramLexer NvramGrammar)
-
   add_library(brix_nvram STATIC
     ${CMAKE_CURRENT_LIST_DIR}/nvram_context.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/nvram_parser.cpp
-    ${BISON_NvramGrammar_OUTPUTS}
-    ${FLEX_NvramLexer_OUTPUTS})
-  target_include_directories(brix_nvram PUBLIC ${CMAKE_CURRENT_LIST_DIR} PRIVATE ${NVRAM_GEN})
+    ${CMAKE_CURRENT_LIST_DIR}/nvram_parser.cpp)
+  target_include_directories(brix_nvram PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(brix_nvram PUBLIC brix_database brix_type_database)
-  # Generated code: flex's scanner compares signed and unsigned lengths.
-  set_source_files_properties(${FLEX_NvramLexer_OUTPUTS} PROPERTIES COMPILE_OPTIONS "-Wno-sign-compare;-Wno-unused-function")
+  brix_add_language(brix_nvram
+    GRAMMAR ${CMAKE_CURRENT_LIST_DIR}/nvram_grammar.y SCANNER ${CMAKE_CURRENT_LIST_DIR}/nvram_lexer.l)
 
   project_add_gtest(nvram_parser_test LABEL brix
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/nvram_parser_test.cpp

@@ -467,10 +467,7 @@ TEST_F(TargetJobTest, AnUnwritableEnumFileIsAFailure) {
 
 using TargetJobDeathTest = TargetJobTest;
 
-// exit(-1): the status reads 255 on POSIX and -1 (0xFFFFFFFF) on Windows.
-bool ExitedWithMinusOne(int status) {
-  return ::testing::ExitedWithCode(255)(status) || ::testing::ExitedWithCode(-1)(status);
-}
+const ::testing::ExitedWithCode ExitedWithMinusOne(host::kExitStatusMinusOne);
 
 TEST_F(TargetJobDeathTest, AMissingInputEndsTheProcess) {
   WriteHeader();

@@ -95,8 +95,10 @@ if [ -d "$case_dir/files" ]; then
   while IFS= read -r -d '' f; do
     rel=${f#"$case_dir/files/"}
     if [ ! -f "$work/$rel" ]; then report "file $rel was not written"
-    elif [ $windows -eq 1 ] && tr -d '\000' < "$f" | cmp -s - "$f"; then
-      # A text file (it holds no NUL byte) is written in text mode: on Windows its lines end in "\r\n".
+    elif [ $windows -eq 1 ] && tr -d '\000\r' < "$f" | cmp -s - "$f"; then
+      # A text file (no NUL byte, and no carriage return of its own) is written in text mode: on Windows its
+      # lines end in "\r\n". The others (databases, files written in binary mode with their own line
+      # ends) are the same bytes on every host.
       check_line_ends "$work/$rel" "file $rel"
       from_text "$work/$rel" | cmp -s "$f" - || { report "file $rel differs"; from_text "$work/$rel" | diff -u "$f" - | head -40; }
     elif ! cmp -s "$f" "$work/$rel"; then
