@@ -458,7 +458,10 @@ int PreparedHeader::Scan(ParseContext& ctx) {
     tape_.Clear();
     tape_.Reserve(text_.size);
   }
+  ctx.nvram_blocks = &nvram_blocks_;
   const int result = ScanText(ctx, scanner, text_.data.get(), text_.size, record ? &tape_ : nullptr);
+  ctx.nvram_blocks = nullptr;
+  nvram_blocks_.Finish(result == 0 && ctx.ErrorCount() == errors_before);
   cdecl_yylex_destroy(scanner);
   if (record) {
     recorded_ = result == 0 && ctx.ErrorCount() == errors_before && tape_.exact();

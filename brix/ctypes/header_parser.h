@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "nvram_blocks.h"
 #include "parse_context.h"
 #include "scanner_text.h"
 #include "token_tape.h"
@@ -65,6 +66,9 @@ class PreparedHeader {
   int replays() const { return replays_; }
   int dropped_replays() const { return dropped_replays_; }
   const TokenTape& tape() const { return tape_; }
+  // Where the NVRAM data blocks are, as the last scan of the text noted them while skipping them
+  // (complete only after a scan that read the whole text and reported nothing).
+  const NvramBlocks& nvram_blocks() const { return nvram_blocks_; }
 
  private:
   friend struct TokenTapeTestPeer;
@@ -80,6 +84,7 @@ class PreparedHeader {
   bool recorded_ = false;  // tape_ holds every token of a parse that reported nothing
   int parses_left_;
   TokenTape tape_;
+  NvramBlocks nvram_blocks_;
   std::unique_ptr<ParseContext> context_;
   std::vector<PlatformDescription> plan_;
   int parses_done_ = 0;

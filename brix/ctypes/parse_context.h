@@ -25,6 +25,7 @@ namespace brix {
 // An interned identifier: equal texts share one Name, so names compare by address. Each name carries
 // the innermost visible binding of its ordinary-identifier and tag namespaces.
 struct Binding;
+class NvramBlocks;
 class TokenTape;
 struct Name {
   std::string_view text;
@@ -193,6 +194,7 @@ class ParseContext : public LayoutRules<ParseContext> {
   // cdecl_scan_in_place); released by Reset.
   std::unique_ptr<void, void (*)(void*)> table_scanner{nullptr, nullptr};
   TokenTape* tape = nullptr;  // not reset: set by the driver to record the tokens, or to replay them instead of scanning
+  NvramBlocks* nvram_blocks = nullptr;  // not reset: set by the driver to note where the skipped NVRAM blocks are
 
   // Starts the position count at the first byte of the buffer the scanner reads.
   void StartScan(const char* base);

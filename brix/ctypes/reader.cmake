@@ -22,6 +22,7 @@ add_library(brix_ctypes_reader STATIC
   ${CMAKE_CURRENT_LIST_DIR}/c_lexer_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/c_grammar_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/header_parser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/nvram_blocks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/token_tape.cpp
   ${BISON_CDeclGrammar_OUTPUTS}
   ${FLEX_CDeclScanner_OUTPUTS}

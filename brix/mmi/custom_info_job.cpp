@@ -113,7 +113,7 @@ bool CollectScreenIds(Database& db, const std::string& output, const std::string
 namespace custom_steps {
 
 // The one place that knows how the reader parses a header for two platforms.
-bool ParseCustomTypes(std::FILE* header, Database& custom) {
+bool ParseCustomTypes(std::FILE* header, Database& custom, NvramBlocks& nvram_blocks) {
   std::rewind(header);
   PreparedHeader text(header, 2);
   text.PlanDescriptions({custom.target_types.description, custom.pc_types.description});
@@ -125,6 +125,7 @@ bool ParseCustomTypes(std::FILE* header, Database& custom) {
       return false;
     }
   }
+  nvram_blocks = text.nvram_blocks();
   std::cout << "Reading custom_data succeeded." << std::endl;
   return true;
 }
@@ -218,8 +219,9 @@ int CustomInfoJob(int argc, char** argv, int mode) {
   custom.target_types.SetDescription(info.target_types.description);
   custom.pc_types.platform = kPcPlatform;
   custom.pc_types.SetDescription(info.pc_types.description);
-  if (!custom_steps::ParseCustomTypes(header.get(), custom)) return -2;
-  if (!target_steps::ParseNvramData(header.get(), custom, "Start to parse the custom NVRAM DATA!",
+  NvramBlocks nvram_blocks;
+  if (!custom_steps::ParseCustomTypes(header.get(), custom, nvram_blocks)) return -2;
+  if (!target_steps::ParseNvramData(header.get(), nvram_blocks, custom, "Start to parse the custom NVRAM DATA!",
                                     "Error: custom NVRAM DATA is invalid.")) {
     return -2;
   }

@@ -18,13 +18,13 @@ if(TARGET brix_database AND TARGET brix_type_database)
     ${BISON_NvramGrammar_OUTPUTS}
     ${FLEX_NvramLexer_OUTPUTS})
   target_include_directories(brix_nvram PUBLIC ${CMAKE_CURRENT_LIST_DIR} PRIVATE ${NVRAM_GEN})
-  target_link_libraries(brix_nvram PUBLIC brix_database brix_type_database)
+  target_link_libraries(brix_nvram PUBLIC brix_database brix_type_database brix_ctypes_reader)
   # Generated code: flex's scanner compares signed and unsigned lengths.
   set_source_files_properties(${FLEX_NvramLexer_OUTPUTS} PROPERTIES COMPILE_OPTIONS "-Wno-sign-compare;-Wno-unused-function")
 
   project_add_gtest(nvram_parser_test LABEL brix
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/nvram_parser_test.cpp
-    LIBS brix_nvram)
+    LIBS brix_nvram brix_ctypes_reader)
 endif()
 
 if(TARGET brix_nvram AND TARGET brix_ctypes_reader AND TARGET brix_platform_config AND TARGET brix_host)

@@ -286,12 +286,13 @@ bool CreateEnumFile(File& file, const std::string& name, const TypeDatabase& tar
   return true;
 }
 
-bool ParseNvramData(std::FILE* header, Database& db, const char* start_line, const char* failure_line) {
+bool ParseNvramData(std::FILE* header, const NvramBlocks& blocks, Database& db, const char* start_line,
+                    const char* failure_line) {
   std::cout << start_line << std::endl;
   std::rewind(header);
   int errors = 0;
   NvramParser parser;
-  parser.Prepare(db, header, [&errors](const std::string& line) {
+  parser.Prepare(db, blocks, header, [&errors](const std::string& line) {
     std::cerr << line << std::endl;
     ++errors;
   });
@@ -364,13 +365,16 @@ int TargetInfoJob(int argc, char** argv) {
   db->target_types.SetDescription(target_values);
   db->pc_types.SetDescription(pc_values);
 
-  // 8-9. The header, once for each platform; it is read and scanned once.
+  // 8-9. The header, once for each platform; it is read and scanned once. The scan notes where the
+  // NVRAM blocks are.
+  NvramBlocks nvram_blocks;
   {
     std::rewind(header.get());
     PreparedHeader text(header.get(), 2);
     text.PlanDescriptions({target_values, pc_values});
     if (!ParseHeader(text, db->target_types, true)) return -2;
     if (!ParseHeader(text, db->pc_types, false)) return -2;
+    nvram_blocks = text.nvram_blocks();
   }
 
   // 10-16. The identifier tables.
@@ -387,7 +391,7 @@ int TargetInfoJob(int argc, char** argv) {
   if (!target_steps::CollectSaps(*db)) return -2;
 
   // 17. The NVRAM data of the same header.
-  if (!target_steps::ParseNvramData(header.get(), *db, "Start to parse the NVRAM DATA!", "Error: NVRAM DATA is invalid.")) {
+  if (!target_steps::ParseNvramData(header.get(), nvram_blocks, *db, "Start to parse the NVRAM DATA!", "Error: NVRAM DATA is invalid.")) {
     return -2;
   }
 
