@@ -25,6 +25,7 @@ bool RequireDirectory(const std::string& name, const char* error_prefix) {
 }
 
 bool ReadDatabaseInput(const std::string& name, Database& db, const char* error_prefix) {
+  host::PrepareHeapForLargeInputs();
   if (ReadDatabaseFile(host::ToHostPath(name), db)) return true;
   std::cerr << error_prefix << "Read file " << name << " failed." << std::endl;
   return false;

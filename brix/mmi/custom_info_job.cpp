@@ -114,6 +114,7 @@ namespace custom_steps {
 
 // The one place that knows how the reader parses a header for two platforms.
 bool ParseCustomTypes(std::FILE* header, Database& custom, NvramBlocks& nvram_blocks) {
+  host::PrepareHeapForLargeInputs();
   std::rewind(header);
   PreparedHeader text(header, 2);
   text.PlanDescriptions({custom.target_types.description, custom.pc_types.description});

@@ -369,6 +369,7 @@ int TargetInfoJob(int argc, char** argv) {
   // NVRAM blocks are.
   NvramBlocks nvram_blocks;
   {
+    host::PrepareHeapForLargeInputs();
     std::rewind(header.get());
     PreparedHeader text(header.get(), 2);
     text.PlanDescriptions({target_values, pc_values});
