@@ -101,7 +101,7 @@ void MergeMemberSpecifier(ParseContext& ctx, const Specifier& t, Specifier& curr
 }
 
 Specifier TypedefSpecifier(ParseContext& ctx, Name* name) {
-  const Binding* b = ctx.FindSymbol(name);
+  const Binding* b = ctx.scopes.FindSymbol(name);
   if (!b || b->kind != kTypedefSymbol) ctx.Report("type " + std::string(name->text) + " is not defined");
   return Specifier{0, false, word::kTypedef, name};
 }
@@ -113,10 +113,10 @@ void Declare(ParseContext& ctx, const Specifier& specifier, const DeclaratorList
     for (Declarator* d = list.first; d; d = d->next) {
       const uint32_t code = (static_cast<uint32_t>(specifier.word) << 16) | (d->code & 0xFFFFu);
       if (specifier.storage == 1) {
-        ctx.Declare(d->name, kTypedefSymbol, code, NoValue());
-        ctx.AddTypedef(TypedefEntry{d->name, code, specifier.name, ctx.StoreDims(d->dims)});
+        ctx.scopes.Declare(d->name, kTypedefSymbol, code, NoValue());
+        ctx.tables.AddTypedef(TypedefEntry{d->name, code, specifier.name, ctx.tables.StoreDims(d->dims)});
       } else {
-        ctx.Declare(d->name, kObjectSymbol, code, d->has_value ? Convert(d->value, specifier.word) : NoValue());
+        ctx.scopes.Declare(d->name, kObjectSymbol, code, d->has_value ? Convert(d->value, specifier.word) : NoValue());
       }
     }
   }
@@ -127,24 +127,24 @@ void OpenTaggedBody(ParseContext& ctx, int is_union, Name* tag) {
   ctx.type_seen = false;
   const uint8_t kind = is_union ? kUnionTag : kStructTag;
   auto redefined = [&] { ctx.Report((is_union ? "union " : "structure ") + std::string(tag->text) + " is redefined."); };
-  const Binding* b = ctx.FindTag(tag);
+  const Binding* b = ctx.scopes.FindTag(tag);
   if (b && b->kind == kind) {
     redefined();
   } else {
-    ctx.Declare(tag, kind, 0, NoValue());
-    if (is_union ? ctx.FindUnion(tag) != nullptr : ctx.FindStruct(tag) != nullptr) redefined();
+    ctx.scopes.Declare(tag, kind, 0, NoValue());
+    if (is_union ? ctx.tables.FindUnion(tag) != nullptr : ctx.tables.FindStruct(tag) != nullptr) redefined();
   }
-  ctx.OpenScope();
+  ctx.scopes.Open();
 }
 
 void CloseBody(ParseContext& ctx, int is_union, Name* name, std::vector<Member>* members) {
   // The members are copied to the context's store; the list keeps its capacity for the next body.
   if (is_union)
-    ctx.AddUnion(name, *members);
+    ctx.tables.AddUnion(name, *members);
   else
-    ctx.AddStruct(name, *members);
+    ctx.tables.AddStruct(name, *members);
   ctx.FreeMembers(members);
-  ctx.CloseScope();
+  ctx.scopes.Close();
 }
 
 Name* AnonymousName(ParseContext& ctx, const char* prefix, int& counter) {
@@ -158,7 +158,7 @@ Name* AnonymousName(ParseContext& ctx, const char* prefix, int& counter) {
 std::vector<Member>* MakeMembers(ParseContext& ctx, const Specifier& specifier, const DeclaratorList& list) {
   std::vector<Member>* members = ctx.NewMembers();
   for (Declarator* d = list.first; d; d = d->next) {
-    members->push_back(Member{(static_cast<uint32_t>(specifier.word) << 16) | (d->code & 0xFFFFu), specifier.name, d->name, ctx.StoreDims(d->dims)});
+    members->push_back(Member{(static_cast<uint32_t>(specifier.word) << 16) | (d->code & 0xFFFFu), specifier.name, d->name, ctx.tables.StoreDims(d->dims)});
   }
   ctx.FreeDeclarators(list.first);
   return members;
@@ -189,19 +189,19 @@ void AddDimension(ParseContext& ctx, Declarator* d, const ConstValue& size) {
 
 void OpenEnumBody(ParseContext& ctx, Name* tag) {
   auto redefined = [&] { ctx.Report("Enum " + std::string(tag->text) + " is redefined."); };
-  const Binding* b = ctx.FindTag(tag);
+  const Binding* b = ctx.scopes.FindTag(tag);
   if (b && b->kind == kEnumTag) {
     redefined();
   } else {
-    ctx.Declare(tag, kEnumTag, 0, NoValue());
-    if (ctx.FindEnum(tag)) redefined();
+    ctx.scopes.Declare(tag, kEnumTag, 0, NoValue());
+    if (ctx.tables.FindEnum(tag)) redefined();
   }
 }
 
 Enumerator DeclareEnumerator(ParseContext& ctx, Name* name, int64_t value) {
   ctx.running_value = value;
   const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
-  ctx.Declare(name, kEnumeratorSymbol, static_cast<uint32_t>(word::kInt) << 16, IntValue(word::kInt, v));
+  ctx.scopes.Declare(name, kEnumeratorSymbol, static_cast<uint32_t>(word::kInt) << 16, IntValue(word::kInt, v));
   // The next enumerator name follows a value that may have been a sizeof or a cast.
   ctx.type_seen = true;
   return Enumerator{name, v};
@@ -215,13 +215,13 @@ void CloseEnum(ParseContext& ctx, Name* name, std::vector<Enumerator>* list) {
     e.min_value = i == 0 ? v : std::min(e.min_value, v);
     e.max_value = i == 0 ? v : std::max(e.max_value, v);
   }
-  ctx.ChooseEnumBase(e);
-  ctx.AddEnum(std::move(e));
+  ctx.tables.ChooseEnumBase(e);
+  ctx.tables.AddEnum(std::move(e));
   ctx.running_value = -1;
 }
 
 ConstValue IdentifierValue(ParseContext& ctx, Name* name) {
-  const Binding* b = ctx.FindSymbol(name);
+  const Binding* b = ctx.scopes.FindSymbol(name);
   if (!b) {
     ctx.Report(std::string(name->text) + " is not defined.");
     return NoValue();
@@ -236,7 +236,7 @@ ConstValue IdentifierValue(ParseContext& ctx, Name* name) {
 ConstValue CastValue(ParseContext& ctx, Declarator* type, const ConstValue& value) {
   Name* name = type->type_name;
   ctx.FreeDeclarators(type);
-  const Binding* b = name ? ctx.FindSymbol(name) : nullptr;
+  const Binding* b = name ? ctx.scopes.FindSymbol(name) : nullptr;
   if (!b || (b->kind != kTypedefSymbol && b->kind != kObjectSymbol)) {
     ctx.Report((name ? std::string(name->text) : std::string()) + " is not defined.");
     return NoValue();
@@ -250,7 +250,9 @@ ConstValue CastValue(ParseContext& ctx, Declarator* type, const ConstValue& valu
 }
 
 ConstValue SizeOfType(ParseContext& ctx, Declarator* type) {
-  const uint32_t size = ctx.SizeOfTypeName(type->code, type->type_name, type->dims);
+  bool too_deep = false;
+  const uint32_t size = ctx.tables.SizeOfTypeName(type->code, type->type_name, type->dims, too_deep);
+  if (too_deep) ctx.Report("Type is nested too deeply.");
   ctx.FreeDeclarators(type);
   return IntValue(word::kInt, static_cast<int64_t>(size));
 }
