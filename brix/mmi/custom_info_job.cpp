@@ -250,8 +250,9 @@ int CustomInfoJob(int argc, char** argv, int mode) {
 
   // 18-20. The outputs; the seal prints its own result lines.
   std::cout << "Creating file " << Quoted(output_name) << "." << std::endl;
-  if (!WriteDatabaseOutput(output_name, info, "Error: ")) return -2;
-  if (verified) Seal(host::ToHostPath(output_name));
+  std::optional<Digest> written;
+  if (!WriteDatabaseOutput(output_name, info, "Error: ", &written)) return -2;
+  if (verified) Seal(host::ToHostPath(output_name), written ? &*written : nullptr);
   std::cout << "Create file " << Quoted(output_name) << " successfully. " << std::endl;
   if (!target_steps::CreateEnumFile(enum_file, enum_name, info.target_types)) return -2;
   return 0;

@@ -163,7 +163,7 @@ bool CreateDatabaseFile(DatabaseFileWriter& out, const std::string& name, const 
     return false;
   }
   std::cout << "Check " << name << std::endl;
-  if (Seal(host::ToHostPath(name)) != 0) {
+  if (Seal(host::ToHostPath(name), out.digest()) != 0) {
     ReportCreateFailure(name);
     return false;
   }
