@@ -183,14 +183,14 @@ void MergeNvramItems(ModuleTable& into, const ModuleTable& custom) {
 }  // namespace custom_steps
 
 int CustomInfoJob(int argc, char** argv, int mode) {
-  // 1. Four file names, optionally the version texts (8) or the MMI identifier arguments (9).
+  // Four file names, optionally the version texts (8) or the MMI identifier arguments (9).
   if ((argc != 6 && argc != 8 && argc != 9) || (mode != 0 && mode != 1)) return -1;
   const std::string output_name = argv[2];
   const std::string info_name = argv[3];
   const std::string header_name = argv[4];
   const std::string enum_name = argv[5];
 
-  // 2-4. A missing input ends the process; the input's verification only decides the seal.
+  // A missing input ends the process; the input's verification only decides the seal.
   if (!RequireFile(header_name) || !RequireFile(info_name)) std::exit(-1);
   const bool verified = Verify(host::ToHostPath(info_name)) == 0;
   // Both databases are kept until the process ends: freeing the records of two header parses block
@@ -205,7 +205,7 @@ int CustomInfoJob(int argc, char** argv, int mode) {
   host::KeepUntilExit(std::move(owned));
   if (!ReadDatabaseInput(info_name, info, "Error: ")) return -2;
 
-  // 5. The header and the enum file; the database goes through a temporary file when it is written.
+  // The header and the enum file; the database goes through a temporary file when it is written.
   File header = target_steps::OpenText(header_name, "r");
   File enum_file = target_steps::OpenText(enum_name, "w");
   for (const auto& [file, name] : {std::pair{&header, &header_name}, std::pair{&enum_file, &enum_name}}) {
@@ -215,7 +215,7 @@ int CustomInfoJob(int argc, char** argv, int mode) {
     }
   }
 
-  // 6-9. The custom header, laid out by the information file's platforms, and its NVRAM data.
+  // The custom header, laid out by the information file's platforms, and its NVRAM data.
   custom.target_types.platform = kTargetPlatform;
   custom.target_types.SetDescription(info.target_types.description);
   custom.pc_types.platform = kPcPlatform;
@@ -227,14 +227,14 @@ int CustomInfoJob(int argc, char** argv, int mode) {
     return -2;
   }
 
-  // 10-11. The custom records join the information file's.
+  // The custom records join the information file's.
   const auto job_mode = static_cast<custom_steps::Mode>(mode);
   custom_steps::RenameAnonymousTypes(custom.target_types, job_mode);
   custom_steps::RenameAnonymousTypes(custom.pc_types, job_mode);
   custom_steps::MergeTypes(info.target_types, std::move(custom.target_types));
   custom_steps::MergeTypes(info.pc_types, std::move(custom.pc_types));
 
-  // 12-16. The identifier tables over the merged types, then the NVRAM items.
+  // The identifier tables over the merged types, then the NVRAM items.
   info.target_types.messages.clear();
   info.pc_types.messages.clear();
   if (!target_steps::CollectMessages(info)) return -2;
@@ -245,10 +245,10 @@ int CustomInfoJob(int argc, char** argv, int mode) {
   if (!target_steps::CollectSaps(info)) return -2;
   custom_steps::MergeNvramItems(info.module_table, custom.module_table);
 
-  // 17. The MMI screen and event identifiers.
+  // The MMI screen and event identifiers.
   if (argc == 9 && !CollectScreenIds(info, output_name, argv[7], argv[8])) return -2;
 
-  // 18-20. The outputs; the seal prints its own result lines.
+  // The outputs; the seal prints its own result lines.
   std::cout << "Creating file " << Quoted(output_name) << "." << std::endl;
   std::optional<Digest> written;
   if (!WriteDatabaseOutput(output_name, info, "Error: ", &written)) return -2;
