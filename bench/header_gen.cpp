@@ -3,9 +3,15 @@
 // occasional inline body and NVRAM block, and the identifier enums and test-header structures that
 // the target information job looks for.
 //
-//   brix_header_gen SIZE_MB OUTPUT [SEED]
+//   brix_header_gen [--firmware] SIZE_MB OUTPUT [SEED]
+//
+// --firmware shapes the text more like a handset's headers: long names that share long prefixes and
+// suffixes, records that hold pointers and longs measured by many sizeof (so a PC description with
+// 8-byte pointers or longs gives other values and the PC parse cannot take the target's tables), and
+// NVRAM blocks in about every other module.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,7 +20,7 @@ namespace {
 
 class Generator {
  public:
-  explicit Generator(uint32_t seed) : rng_(seed) {}
+  Generator(uint32_t seed, bool firmware) : rng_(seed), firmware_(firmware) {}
 
   std::string Run(size_t target_bytes) {
     Line("# 1 \"fw_all.c\"");
@@ -61,8 +67,20 @@ class Generator {
 
   // A member declaration line of a firmware structure, from the module's types so far.
   std::string Member(const std::string& mod, int i, const std::vector<std::string>& types) {
-    const std::string name = "f" + std::to_string(i);
+    const std::string name = firmware_ ? mod + "_param_field_" + std::to_string(i) + "_value" : "f" + std::to_string(i);
     const std::string max = Upper(mod) + "_MAX_ITEMS";
+    if (firmware_) {
+      switch (Pick(16)) {
+        case 0: return "unsigned long " + name + ";";
+        case 1: return "long *" + name + "[2];";
+        case 2:
+        case 3:
+          if (!types.empty()) return "kal_uint8 " + name + "[sizeof(" + types[Pick(static_cast<int>(types.size()))] + ")];";
+          return "kal_uint8 " + name + "[sizeof(void *) * 4];";
+        case 4: return "kal_uint32 " + name + "[sizeof(" + mod + "_callback_context_struct) / 4];";
+        default: break;
+      }
+    }
     switch (Pick(12)) {
       case 0: return "kal_uint8 " + name + "[" + max + "];";
       case 1: return "kal_uint16 " + name + "[(" + max + " + 1) / 2];";
@@ -82,7 +100,9 @@ class Generator {
   }
 
   void Module(int m) {
-    const std::string mod = "mod" + std::to_string(m);
+    static const char* const kAreas[] = {"l4c_nw_srv", "mmi_custom_audio_param", "custom_nvram_ef_bt_profile",
+                                         "srv_ucm_call_ctrl", "l1audio_speech_enhancement", "rrc_meas_cell_info"};
+    const std::string mod = firmware_ ? std::string(kAreas[m % 6]) + "_mod" + std::to_string(m) : "mod" + std::to_string(m);
     const std::string up = Upper(mod);
     Enter("custom/" + mod + "/" + mod + "_struct.h");
     Line("typedef enum {");
@@ -94,9 +114,17 @@ class Generator {
     Line("} " + up + "_state_enum;");
     Line("enum { " + up + "_MAX_ITEMS = " + std::to_string(4 + Pick(28)) + " };");
     std::vector<std::string> types;
+    if (firmware_) {
+      // A record whose size differs between a 32-bit target and a 64-bit PC, measured by sizeof below.
+      Line("typedef struct {");
+      Line("  void *" + mod + "_user_data_pointer;");
+      Line("  long " + mod + "_callback_cookie_value;");
+      Line("  void (*" + mod + "_callback_function)(void *" + mod + "_user_data_pointer);");
+      Line("} " + mod + "_callback_context_struct;");
+    }
     const int records = 6 + Pick(6);
     for (int r = 0; r < records; ++r) {
-      const std::string tname = mod + "_rec" + std::to_string(r) + "_struct";
+      const std::string tname = mod + (firmware_ ? "_record_" + std::to_string(r) + "_context_info_struct" : "_rec" + std::to_string(r) + "_struct");
       const bool is_union = Pick(8) == 0;
       Line(std::string("typedef ") + (is_union ? "union " : "struct ") + "{");
       const int members = 3 + Pick(10);
@@ -129,15 +157,18 @@ class Generator {
       Line("  return b;");
       Line("}");
     }
-    if (Pick(6) == 0) {
-      const std::string lid = "NVRAM_EF_" + up + "_LID";
-      lids_.push_back(lid);
+    if (Pick(firmware_ ? 2 : 6) == 0) {
       Line("BEGIN_NVRAM_DATA");
-      Line("LID_BIT MULTIPLE_LID \"" + std::to_string(1 + Pick(99)) + "\" " + lid + " " + mod + "_nvram_struct * (" + up +
-           "_MAX_ITEMS / 2 + 1) {");
-      Line("  mode : \"Operating mode\" { on : 1 { 0 : \"off\"; 1 : \"on\"; }; level : 3 \"Level\" { }; };");
-      Line("  gain[1] : \"Gain\";");
-      Line("};");
+      const int count = firmware_ ? 1 + Pick(3) : 1;
+      for (int k = 0; k < count; ++k) {
+        const std::string lid = "NVRAM_EF_" + up + (k ? "_" + std::to_string(k) : "") + "_LID";
+        lids_.push_back(lid);
+        Line("LID_BIT MULTIPLE_LID \"" + std::to_string(1 + Pick(99)) + "\" " + lid + " " + mod + "_nvram_struct * (" + up +
+             "_MAX_ITEMS / 2 + 1) {");
+        Line("  mode : \"Operating mode\" { on : 1 { 0 : \"off\"; 1 : \"on\"; }; level : 3 \"Level\" { }; };");
+        Line("  gain[1] : \"Gain\";");
+        Line("};");
+      }
       Line("END_NVRAM_DATA");
       Line("typedef struct { kal_uint8 mode; kal_uint16 gain[4]; kal_uint32 crc; } " + mod + "_nvram_struct;");
     }
@@ -186,6 +217,7 @@ class Generator {
   }
 
   std::mt19937 rng_;
+  bool firmware_;
   std::string out_;
   int line_ = 0;
   std::vector<std::string> modules_, messages_, lids_;
@@ -194,8 +226,14 @@ class Generator {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* const program = argv[0];
+  const bool firmware = argc > 1 && std::strcmp(argv[1], "--firmware") == 0;
+  if (firmware) {
+    --argc;
+    ++argv;
+  }
   if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: %s SIZE_MB OUTPUT [SEED]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--firmware] SIZE_MB OUTPUT [SEED]\n", program);
     return 2;
   }
   const double mb = std::atof(argv[1]);
@@ -204,7 +242,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "error: SIZE_MB must be positive\n");
     return 2;
   }
-  const std::string text = Generator(seed).Run(static_cast<size_t>(mb * 1024 * 1024));
+  const std::string text = Generator(seed, firmware).Run(static_cast<size_t>(mb * 1024 * 1024));
   std::FILE* f = std::fopen(argv[2], "wb");
   if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
     std::fprintf(stderr, "error: cannot write %s\n", argv[2]);

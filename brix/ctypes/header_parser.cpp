@@ -437,7 +437,8 @@ const char* RouteName(SecondParse route) {
 }
 
 SecondParse ParseForTwoPlatforms(std::FILE* file, TypeDatabase& first, TypeDatabase& second,
-                                 const std::function<bool(TypeDatabase& types, int error_count)>& done, bool replay) {
+                                 const std::function<bool(TypeDatabase& types, int error_count)>& done, bool replay,
+                                 NvramBlocks* nvram_blocks) {
   ScannerText text;
   const bool read_ok = text.Read(file);
   // One context serves both parses: the second keeps the first one's names, which a replay hands out
@@ -453,7 +454,10 @@ SecondParse ParseForTwoPlatforms(std::FILE* file, TypeDatabase& first, TypeDatab
   TwinSizes sizes(first_sizes, second_sizes);
   ctx->sizes = &sizes;
   if (read_ok && replay) tape.Reserve(text.size);
+  ctx->nvram_blocks = nvram_blocks;
   const bool accepted = ScanText(*ctx, text, read_ok, replay ? &tape : nullptr) == 0 && first.errors.empty();
+  ctx->nvram_blocks = nullptr;
+  if (nvram_blocks) nvram_blocks->Finish(accepted);
   ctx->sizes = nullptr;
   const bool share = accepted && sizes.agree();
   // A replay is sound only for a scan that reported nothing and whose tokens were kept exactly.

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "nvram_blocks.h"
 #include "parse_context.h"
 #include "type_database.h"
 
@@ -47,7 +48,9 @@ const char* RouteName(SecondParse route);
 // Otherwise the tokens the first scan gave the grammar are replayed under the second description; a
 // replay that reports anything is dropped and the text scanned again, so that every message keeps
 // the line and column the scanner gives it. `replay` false scans again instead (benchmarks compare).
+// `nvram_blocks`, when given, receives where the first scan found the NVRAM blocks it skipped.
 SecondParse ParseForTwoPlatforms(std::FILE* file, TypeDatabase& first, TypeDatabase& second,
-                                 const std::function<bool(TypeDatabase& types, int error_count)>& done, bool replay = true);
+                                 const std::function<bool(TypeDatabase& types, int error_count)>& done, bool replay = true,
+                                 NvramBlocks* nvram_blocks = nullptr);
 
 }  // namespace brix

@@ -21,6 +21,7 @@
 
 namespace brix {
 
+class NvramBlocks;
 class TokenTape;
 
 // Specifiers of a declaration: storage byte, base-type word and the tag or typedef name.
@@ -98,6 +99,7 @@ class ParseContext {
   // cdecl_scan_in_place); released by Reset.
   std::unique_ptr<void, void (*)(void*)> table_scanner{nullptr, nullptr};
   TokenTape* tape = nullptr;  // not reset: set by the driver to record the tokens, or to replay them instead of scanning
+  NvramBlocks* nvram_blocks = nullptr;  // not reset: set by the driver to note where the skipped NVRAM blocks are
 
   // --- grammar helpers ---
   Declarator* NewDeclarator();

@@ -11,6 +11,7 @@ add_library(brix_ctypes_reader STATIC
   ${CMAKE_CURRENT_LIST_DIR}/c_lexer_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/c_grammar_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/header_parser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/nvram_blocks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/token_tape.cpp)
 target_include_directories(brix_ctypes_reader PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(brix_ctypes_reader PUBLIC brix_type_database brix_host)

@@ -102,9 +102,9 @@ int ReadCheckFile(const std::string& database_path, Digest& digest) {
   return 0;
 }
 
-int Seal(const std::string& database_path) {
+int Seal(const std::string& database_path, const Digest* written) {
   Digest digest{};
-  const int check = ComputeDigest(database_path, digest);
+  const int check = written ? (digest = *written, 0) : ComputeDigest(database_path, digest);
   std::cout << "Check DB result: " << check << std::endl;
   if (check != 0) return check;
   const int write = WriteCheckFile(database_path, digest);

@@ -25,7 +25,9 @@ int ReadCheckFile(const std::string& database_path, Digest& digest);
 
 // After writing a database: prints "Check DB result: " and "Write DB result: " with their codes and
 // returns the write code. When no digest can be computed, nothing is written and that code is returned.
-int Seal(const std::string& database_path);
+// The digest is that of the file, or `written` when given: the digest of the bytes the writer put into
+// the file (DatabaseFileWriter::digest), which spares reading it back.
+int Seal(const std::string& database_path, const Digest* written = nullptr);
 // Before reading a database: prints "Check DB result: " and "Examine DB result: " with their codes;
 // 0 when the database still has the digest of its check file.
 int Verify(const std::string& database_path);

@@ -870,6 +870,35 @@ fs::path TemporaryFor(fs::path& path) {
 
 }  // namespace
 
+namespace {
+
+// Passes every byte on to `to` and hashes it on the way.
+class DigestingBuffer : public std::streambuf {
+ public:
+  explicit DigestingBuffer(std::streambuf* to) : to_(to) {}
+  bool Finish(Digest& digest) { return ok_ && sha_.Finish(digest); }
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    const std::streamsize put = to_->sputn(s, n);
+    if (put > 0 && !sha_.Update(s, static_cast<size_t>(put))) ok_ = false;
+    return put;
+  }
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+  }
+  int sync() override { return to_->pubsync(); }
+
+ private:
+  std::streambuf* to_;
+  Sha256 sha_;
+  bool ok_ = true;
+};
+
+}  // namespace
+
 DatabaseFileWriter::DatabaseFileWriter(const std::string& path) : path_(host::FilePath(path)) {
   temporary_ = TemporaryFor(path_);
   out_.open(temporary_.empty() ? path_ : temporary_, std::ios::binary | std::ios::trunc);
@@ -886,12 +915,16 @@ bool DatabaseFileWriter::is_open() const { return out_.is_open(); }
 
 bool DatabaseFileWriter::Commit(const Database& db) {
   if (committed_ || !out_.is_open()) return false;
-  WriteDatabase(out_, db);
+  DigestingBuffer digesting(out_.rdbuf());
+  std::ostream through(&digesting);
+  WriteDatabase(through, db);
+  if (!through) out_.setstate(std::ios::badbit);
   out_.close();
   if (out_.fail()) return false;
   std::error_code error;
   if (!temporary_.empty()) fs::rename(temporary_, path_, error);
   committed_ = !error;
+  has_digest_ = committed_ && !temporary_.empty() && digesting.Finish(digest_);
   return committed_;
 }
 

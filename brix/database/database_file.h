@@ -7,6 +7,7 @@
 #include <string>
 
 #include "database.h"
+#include "sha256.h"
 
 namespace brix {
 
@@ -43,12 +44,17 @@ class DatabaseFileWriter {
   bool is_open() const;
   // Writes `db`, closes the temporary file and renames it to the path. False when any of it failed.
   bool Commit(const Database& db);
+  // After a Commit that renamed a complete temporary file into place: the SHA-256 digest of its bytes,
+  // computed as they were written. Null otherwise (a file written in place is digested by reading it).
+  const Digest* digest() const { return has_digest_ ? &digest_ : nullptr; }
 
  private:
   std::filesystem::path path_;
   std::filesystem::path temporary_;  // empty: written in place
   std::ofstream out_;
   bool committed_ = false;
+  Digest digest_{};
+  bool has_digest_ = false;
 };
 
 // File conveniences: true on success. Nothing is printed; callers report in their own words.

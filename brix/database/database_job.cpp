@@ -25,13 +25,19 @@ bool RequireDirectory(const std::string& name, const char* error_prefix) {
 }
 
 bool ReadDatabaseInput(const std::string& name, Database& db, const char* error_prefix) {
+  host::PrepareHeapForLargeInputs();
   if (ReadDatabaseFile(host::ToHostPath(name), db)) return true;
   std::cerr << error_prefix << "Read file " << name << " failed." << std::endl;
   return false;
 }
 
-bool WriteDatabaseOutput(const std::string& name, const Database& db, const char* error_prefix) {
-  if (WriteDatabaseFile(host::ToHostPath(name), db)) return true;
+bool WriteDatabaseOutput(const std::string& name, const Database& db, const char* error_prefix,
+                         std::optional<Digest>* written) {
+  DatabaseFileWriter writer(host::ToHostPath(name));
+  if (writer.Commit(db)) {
+    if (written && writer.digest()) *written = *writer.digest();
+    return true;
+  }
   std::cerr << error_prefix << "Create Information file \" " << name << " \" failed" << std::endl;
   return false;
 }
@@ -99,10 +105,11 @@ int RunDatabaseJob(const DatabaseJobSpec& job, const std::function<bool(Database
   } else {
     std::cout << "Generating " << job.output_file << std::endl;
   }
-  if (!WriteDatabaseOutput(job.output_file, db, prefix)) return -2;
+  std::optional<Digest> written;
+  if (!WriteDatabaseOutput(job.output_file, db, prefix, &written)) return -2;
   // The seal prints its own result lines; a failed seal leaves the output without a check file, as an
   // unverified input does.
-  if (verified) Seal(host::ToHostPath(job.output_file));
+  if (verified) Seal(host::ToHostPath(job.output_file), written ? &*written : nullptr);
   return 0;
 }
 

@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "database.h"
+#include "sha256.h"
 
 namespace brix {
 
@@ -38,8 +40,10 @@ bool RequireDirectory(const std::string& name, const char* error_prefix = "");
 bool ReadDatabaseInput(const std::string& name, Database& db, const char* error_prefix = "");
 // Writes `db` to `name` through a temporary file beside it, renamed into place only when complete (a
 // failed write leaves the previous file as it was); on failure prints "Create Information file \" NAME
-// \" failed".
-bool WriteDatabaseOutput(const std::string& name, const Database& db, const char* error_prefix = "");
+// \" failed". `written`, when given, receives the digest of the bytes written for the seal (see
+// DatabaseFileWriter::digest; empty when the file has to be read back for it).
+bool WriteDatabaseOutput(const std::string& name, const Database& db, const char* error_prefix = "",
+                         std::optional<Digest>* written = nullptr);
 
 // Creates (or empties) the text file `name` and lets `write` fill it. When it cannot be created, or a
 // write or the close fails, prints "<error_prefix>Creat NAME failed" on standard error and returns

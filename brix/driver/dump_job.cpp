@@ -23,6 +23,7 @@ int DumpJob(int argc, char** argv) {
   auto owned = std::make_unique<Database>();
   Database& db = *owned;
   host::KeepUntilExit(std::move(owned));
+  host::PrepareHeapForLargeInputs();
   std::string why;
   if (!ReadDatabase(in, db, &why)) {
     std::cerr << "Error: Read file " << name << " failed: " << why << "." << std::endl;

@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "driver.h"
-#include "heap.h"
 #include "host.h"
 
 int main(int argc, char** argv) {
-  brix::host::PrepareHeapForLargeInputs();
   if (!brix::host::PrepareConsole() || !brix::SetUpConsole()) {
     std::cerr << "Fatal Error: MFC initialization failed" << std::endl;
     return 1;

@@ -16,7 +16,9 @@ constexpr size_t kGrowthStep = size_t{1} << 30;  // address space only; pages ar
 
 }  // namespace
 
-void PrepareHeapForLargeInputs() {
+namespace {
+
+void SetUpHeap() {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest value malloc accepts
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   mallopt(M_TOP_PAD, static_cast<int>(kGrowthStep));
@@ -29,6 +31,13 @@ void PrepareHeapForLargeInputs() {
   if (top > start && top - start <= 2 * kGrowthStep)
     madvise(reinterpret_cast<void*>(start), top - start, MADV_HUGEPAGE);
   std::free(probe);
+}
+
+}  // namespace
+
+void PrepareHeapForLargeInputs() {
+  static const bool done = (SetUpHeap(), true);
+  (void)done;
 }
 
 void AdviseLargePages(void* data, size_t size) {

@@ -113,14 +113,18 @@ bool CollectScreenIds(Database& db, const std::string& output, const std::string
 namespace custom_steps {
 
 // The one place that knows how the reader parses a header for two platforms.
-bool ParseCustomTypes(std::FILE* header, Database& custom) {
+bool ParseCustomTypes(std::FILE* header, Database& custom, NvramBlocks& nvram_blocks) {
+  host::PrepareHeapForLargeInputs();
   std::rewind(header);
   bool parsed = false;
-  ParseForTwoPlatforms(header, custom.target_types, custom.pc_types, [&](const TypeDatabase& types, int count) {
-    for (int i = 0; i < count; ++i) std::cerr << types.ErrorLine(static_cast<size_t>(i)) << std::endl;
-    if (count != 0) std::cerr << "Error: Reading custom_data error!" << std::endl;
-    return parsed = count == 0;
-  });
+  ParseForTwoPlatforms(
+      header, custom.target_types, custom.pc_types,
+      [&](const TypeDatabase& types, int count) {
+        for (int i = 0; i < count; ++i) std::cerr << types.ErrorLine(static_cast<size_t>(i)) << std::endl;
+        if (count != 0) std::cerr << "Error: Reading custom_data error!" << std::endl;
+        return parsed = count == 0;
+      },
+      true, &nvram_blocks);
   if (parsed) std::cout << "Reading custom_data succeeded." << std::endl;
   return parsed;
 }
@@ -177,14 +181,14 @@ void MergeNvramItems(ModuleTable& into, const ModuleTable& custom) {
 }  // namespace custom_steps
 
 int CustomInfoJob(int argc, char** argv, int mode) {
-  // 1. Four file names, optionally the version texts (8) or the MMI identifier arguments (9).
+  // Four file names, optionally the version texts (8) or the MMI identifier arguments (9).
   if ((argc != 6 && argc != 8 && argc != 9) || (mode != 0 && mode != 1)) return -1;
   const std::string output_name = argv[2];
   const std::string info_name = argv[3];
   const std::string header_name = argv[4];
   const std::string enum_name = argv[5];
 
-  // 2-4. A missing input ends the process; the input's verification only decides the seal.
+  // A missing input ends the process; the input's verification only decides the seal.
   if (!RequireFile(header_name) || !RequireFile(info_name)) std::exit(-1);
   const bool verified = Verify(host::ToHostPath(info_name)) == 0;
   // Both databases are kept until the process ends: freeing the records of two header parses block
@@ -199,7 +203,7 @@ int CustomInfoJob(int argc, char** argv, int mode) {
   host::KeepUntilExit(std::move(owned));
   if (!ReadDatabaseInput(info_name, info, "Error: ")) return -2;
 
-  // 5. The header and the enum file; the database goes through a temporary file when it is written.
+  // The header and the enum file; the database goes through a temporary file when it is written.
   File header = target_steps::OpenText(header_name, "r");
   File enum_file = target_steps::OpenText(enum_name, "w");
   for (const auto& [file, name] : {std::pair{&header, &header_name}, std::pair{&enum_file, &enum_name}}) {
@@ -209,25 +213,26 @@ int CustomInfoJob(int argc, char** argv, int mode) {
     }
   }
 
-  // 6-9. The custom header, laid out by the information file's platforms, and its NVRAM data.
+  // The custom header, laid out by the information file's platforms, and its NVRAM data.
   custom.target_types.platform = kTargetPlatform;
   custom.target_types.SetDescription(info.target_types.description);
   custom.pc_types.platform = kPcPlatform;
   custom.pc_types.SetDescription(info.pc_types.description);
-  if (!custom_steps::ParseCustomTypes(header.get(), custom)) return -2;
-  if (!target_steps::ParseNvramData(header.get(), custom, "Start to parse the custom NVRAM DATA!",
+  NvramBlocks nvram_blocks;
+  if (!custom_steps::ParseCustomTypes(header.get(), custom, nvram_blocks)) return -2;
+  if (!target_steps::ParseNvramData(header.get(), nvram_blocks, custom, "Start to parse the custom NVRAM DATA!",
                                     "Error: custom NVRAM DATA is invalid.")) {
     return -2;
   }
 
-  // 10-11. The custom records join the information file's.
+  // The custom records join the information file's.
   const auto job_mode = static_cast<custom_steps::Mode>(mode);
   custom_steps::RenameAnonymousTypes(custom.target_types, job_mode);
   custom_steps::RenameAnonymousTypes(custom.pc_types, job_mode);
   custom_steps::MergeTypes(info.target_types, std::move(custom.target_types));
   custom_steps::MergeTypes(info.pc_types, std::move(custom.pc_types));
 
-  // 12-16. The identifier tables over the merged types, then the NVRAM items.
+  // The identifier tables over the merged types, then the NVRAM items.
   info.target_types.messages.clear();
   info.pc_types.messages.clear();
   if (!target_steps::CollectMessages(info)) return -2;
@@ -238,13 +243,14 @@ int CustomInfoJob(int argc, char** argv, int mode) {
   if (!target_steps::CollectSaps(info)) return -2;
   custom_steps::MergeNvramItems(info.module_table, custom.module_table);
 
-  // 17. The MMI screen and event identifiers.
+  // The MMI screen and event identifiers.
   if (argc == 9 && !CollectScreenIds(info, output_name, argv[7], argv[8])) return -2;
 
-  // 18-20. The outputs; the seal prints its own result lines.
+  // The outputs; the seal prints its own result lines.
   std::cout << "Creating file " << Quoted(output_name) << "." << std::endl;
-  if (!WriteDatabaseOutput(output_name, info, "Error: ")) return -2;
-  if (verified) Seal(host::ToHostPath(output_name));
+  std::optional<Digest> written;
+  if (!WriteDatabaseOutput(output_name, info, "Error: ", &written)) return -2;
+  if (verified) Seal(host::ToHostPath(output_name), written ? &*written : nullptr);
   std::cout << "Create file " << Quoted(output_name) << " successfully. " << std::endl;
   if (!target_steps::CreateEnumFile(enum_file, enum_name, info.target_types)) return -2;
   return 0;

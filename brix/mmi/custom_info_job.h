@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "database.h"
+#include "nvram_blocks.h"
 
 namespace brix {
 
@@ -22,8 +23,9 @@ enum class Mode { kCustom = 0, kApplication = 1 };
 
 // Parses the header (open, at its start) into both type models of `custom`, laid out by the
 // descriptions they already hold; prints the error lines and "Error: Reading custom_data error!" on a
-// failure, "Reading custom_data succeeded." on success.
-bool ParseCustomTypes(std::FILE* header, Database& custom);
+// failure, "Reading custom_data succeeded." on success. `nvram_blocks` receives where the scan found the
+// NVRAM blocks.
+bool ParseCustomTypes(std::FILE* header, Database& custom, NvramBlocks& nvram_blocks);
 
 // Gives the generated names of anonymous records the marker of the mode (struct_gename becomes
 // struct_cmname or struct_apname, and so on for unions and enums).

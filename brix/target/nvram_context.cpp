@@ -131,6 +131,14 @@ void NvramContext::LineDirective(const char* text, size_t length) {
   }
 }
 
+void NvramContext::EnterBlock(const NvramBlock& block) {
+  for (const NvramBlock::Marker& marker : block.markers) {
+    physical_line_ = marker.line;
+    LineDirective(marker.text.data(), marker.text.size());
+  }
+  physical_line_ = block.line;
+}
+
 uint64_t NvramContext::ParseNumber(const char* digits, size_t length, int base) {
   constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
   uint64_t value = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "database.h"
+#include "nvram_blocks.h"
 #include "type_database.h"
 
 namespace brix {
@@ -29,6 +30,10 @@ class NvramContext {
   void CountLines(const char* text, size_t length);
   // A "#" line: `# N "file" flags` or `#line N "file"`; sets the source file and line.
   void LineDirective(const char* text, size_t length);
+  // Goes on at a block of a header read in blocks: the line markers before it, then its first line.
+  void EnterBlock(const NvramBlock& block);
+  // Called by the scanner where its text ends: true when it switched to another text to read on.
+  std::function<bool()> next_text;
   // Token texts live until the next Reset.
   const std::string* Keep(const char* text, size_t length) { return &kept_.emplace_back(text, length); }
   const std::string* Keep(std::string text) { return &kept_.emplace_back(std::move(text)); }

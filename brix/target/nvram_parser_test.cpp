@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "header_parser.h"
 #include "test_files.h"
 
 namespace brix {
@@ -493,6 +494,79 @@ TEST_F(NvramParserTest, CostGrowsLinearlyWithLongTokensAndUnclosedComments) {
     EXPECT_LE(large, 8 * small + 0.05) << shape.name << ": " << small << " s, then " << large << " s";
   }
   EXPECT_THAT(errors_, IsEmpty());
+}
+
+// A header that the C scanner has read is read in the blocks it noted when nothing outside them, and
+// nothing at their edges, reads otherwise to this scanner; else as a whole. Either way every error
+// line, record and member note equals that of a parse of the whole text.
+TEST_F(NvramParserTest, BlocksNotedByTheCScanReadAsTheWholeText) {
+  const std::string bad_lid = "LID_BIT NV_A_LID item_t * Q { word : \"w\"; };\n";
+  const struct {
+    const char* name;
+    std::string text;
+    NvramParser::Route route;
+  } cases[] = {
+      {"no block", "int a;\n# 4 \"a.h\"\nint b;\n", NvramParser::Route::kBlocks},
+      {"markers before and inside blocks, strings over lines",
+       "# 1 \"a.h\" 1\nint a;\n# 20 \"b.h\"\n# 7x \"odd.h\"\n#pragma pack\nint b;\nBEGIN_NVRAM_DATA\n" + bad_lid +
+           "# 50 \"in.h\"\nLID_BIT NV_B_LID item_t * 1 { raw[1] : \"two\nlines\"; u.w : \"x\"; nothing { b : 2 { 4 : \"four\"; }; }; };\n"
+           "END_NVRAM_DATA\nint c;\n\n/* # 1 \"comment.h\" */\n# 90 \"c.h\"\nBEGIN_NVRAM_DATA\n" + bad_lid + "END_NVRAM_DATA\n",
+       NvramParser::Route::kBlocks},
+      {"a block to the end of the text", "int a;\n# 3 \"a.h\"\nBEGIN_NVRAM_DATA\n" + bad_lid, NvramParser::Route::kBlocks},
+      {"a line marker inside an inline body",
+       "__inline int f(void)\n{\n# 30 \"fake.h\"\n  return 0;\n}\nint z;\nBEGIN_NVRAM_DATA\n" + bad_lid + "END_NVRAM_DATA\n",
+       NvramParser::Route::kWholeText},
+      {"a block opened inside an inline body",
+       "__inline int f(void) { return 0; } int z;\n__inline int g(void)\n{ BEGIN_NVRAM_DATA\n" + bad_lid + "END_NVRAM_DATA }\nint y;\n",
+       NvramParser::Route::kWholeText},
+      {"a line marker in a character constant", "enum { HASH = '#' };\nBEGIN_NVRAM_DATA\n" + bad_lid + "END_NVRAM_DATA\n",
+       NvramParser::Route::kWholeText},
+      {"a quotation mark alone in a block",
+       "BEGIN_NVRAM_DATA\nLID_BIT NV_A_LID item_t * 1 { word \" };\nEND_NVRAM_DATA\nint a;\nBEGIN_NVRAM_DATA\n" + bad_lid +
+           "END_NVRAM_DATA\n",
+       NvramParser::Route::kWholeText},
+      {"the end marker inside a longer name", "BEGIN_NVRAM_DATA\n" + bad_lid + "OLD_END_NVRAM_DATA\nint a;\n",
+       NvramParser::Route::kWholeText},
+      {"the end marker followed by a name character", "BEGIN_NVRAM_DATA\n" + bad_lid + "END_NVRAM_DATAint a;\n",
+       NvramParser::Route::kWholeText},
+      {"the end marker inside a comment of a block",
+       "BEGIN_NVRAM_DATA\n" + bad_lid + "/* END_NVRAM_DATA /* */\nint a;\n",
+       NvramParser::Route::kWholeText},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Database fresh = db_;
+    // The whole text, as a header that the C scanner has not read.
+    db_ = fresh;
+    errors_.clear();
+    const int whole_result = Parse(c.text);
+    const std::vector<std::string> whole_errors = errors_;
+    const Database whole = db_;
+
+    std::FILE* file = host::TextFile(c.text);
+    ASSERT_NE(file, nullptr);
+    TypeDatabase scanned, twin;
+    scanned.SetDescription(fresh.target_types.description);
+    twin.SetDescription(fresh.target_types.description);
+    NvramBlocks blocks;
+    int scan_errors = -1;
+    ParseForTwoPlatforms(
+        file, scanned, twin, [&](TypeDatabase&, int count) { scan_errors = count; return false; }, true, &blocks);
+    ASSERT_EQ(scan_errors, 0) << scanned.ErrorLine(0);
+    ASSERT_TRUE(blocks.complete());
+    db_ = fresh;
+    errors_.clear();
+    NvramParser parser;
+    parser.Prepare(db_, blocks, file, [this](const std::string& line) { errors_.push_back(line); });
+    std::rewind(file);
+    EXPECT_EQ(parser.Parse(), whole_result);
+    std::fclose(file);
+    EXPECT_EQ(parser.route(), c.route);
+    EXPECT_EQ(errors_, whole_errors);
+    EXPECT_EQ(db_.module_table.nvram_items, whole.module_table.nvram_items);
+    for (const FieldInfo& f : whole.target_types.FindStruct("item_struct")->members)
+      EXPECT_EQ(TargetMember("item_struct", f.name.str()).note, f.note) << f.name.str();
+  }
 }
 
 }  // namespace

@@ -5,13 +5,13 @@ if(TARGET brix_database AND TARGET brix_type_database)
     ${CMAKE_CURRENT_LIST_DIR}/nvram_context.cpp
     ${CMAKE_CURRENT_LIST_DIR}/nvram_parser.cpp)
   target_include_directories(brix_nvram PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(brix_nvram PUBLIC brix_database brix_type_database)
+  target_link_libraries(brix_nvram PUBLIC brix_database brix_type_database brix_ctypes_reader)
   brix_add_language(brix_nvram
     GRAMMAR ${CMAKE_CURRENT_LIST_DIR}/nvram_grammar.y SCANNER ${CMAKE_CURRENT_LIST_DIR}/nvram_lexer.l)
 
   project_add_gtest(nvram_parser_test LABEL brix
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/nvram_parser_test.cpp
-    LIBS brix_nvram)
+    LIBS brix_nvram brix_ctypes_reader)
 endif()
 
 if(TARGET brix_nvram AND TARGET brix_ctypes_reader AND TARGET brix_platform_config AND TARGET brix_host)

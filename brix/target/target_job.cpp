@@ -163,7 +163,7 @@ bool CreateDatabaseFile(DatabaseFileWriter& out, const std::string& name, const 
     return false;
   }
   std::cout << "Check " << name << std::endl;
-  if (Seal(host::ToHostPath(name)) != 0) {
+  if (Seal(host::ToHostPath(name), out.digest()) != 0) {
     ReportCreateFailure(name);
     return false;
   }
@@ -286,12 +286,13 @@ bool CreateEnumFile(File& file, const std::string& name, const TypeDatabase& tar
   return true;
 }
 
-bool ParseNvramData(std::FILE* header, Database& db, const char* start_line, const char* failure_line) {
+bool ParseNvramData(std::FILE* header, const NvramBlocks& blocks, Database& db, const char* start_line,
+                    const char* failure_line) {
   std::cout << start_line << std::endl;
   std::rewind(header);
   int errors = 0;
   NvramParser parser;
-  parser.Prepare(db, header, [&errors](const std::string& line) {
+  parser.Prepare(db, blocks, header, [&errors](const std::string& line) {
     std::cerr << line << std::endl;
     ++errors;
   });
@@ -317,7 +318,7 @@ bool WriteEnumFile(std::FILE* file, const TypeDatabase& target) {
 }  // namespace target_steps
 
 int TargetInfoJob(int argc, char** argv) {
-  // 1. Five file names, optionally followed by the hardware and software version texts.
+  // Five file names, optionally followed by the hardware and software version texts.
   if (argc != 7 && argc != 9) return -1;
   const std::string header_name = argv[2];
   const std::string target_cfg_name = argv[3];
@@ -325,7 +326,7 @@ int TargetInfoJob(int argc, char** argv) {
   const std::string db_name = argv[5];
   const std::string enum_name = argv[6];
 
-  // 2. A missing input ends the process.
+  // A missing input ends the process.
   host::Host& host = host::Host::Current();
   if (!host.Exists(host::ToHostPath(header_name))) {
     std::cerr << "File " << header_name << " does not exist." << std::endl;
@@ -338,7 +339,7 @@ int TargetInfoJob(int argc, char** argv) {
     }
   }
 
-  // 3. Open everything. The database goes to a temporary file that replaces the old one only once it
+  // Open everything. The database goes to a temporary file that replaces the old one only once it
   // is complete; its failure shows when it is written.
   File header = OpenText(header_name, "r");
   File target_cfg = OpenText(target_cfg_name, "r");
@@ -353,7 +354,7 @@ int TargetInfoJob(int argc, char** argv) {
     }
   }
 
-  // 4-7. The database and both platform descriptions. The database is kept until the process ends:
+  // The database and both platform descriptions. The database is kept until the process ends:
   // freeing the records of two header parses block by block would only delay the exit.
   auto owned = std::make_unique<Database>();
   Database* const db = owned.get();
@@ -364,15 +365,19 @@ int TargetInfoJob(int argc, char** argv) {
   db->target_types.SetDescription(target_values);
   db->pc_types.SetDescription(pc_values);
 
-  // 8-9. The header, once for each platform; it is read and scanned once.
+  // The header, once for each platform; it is read and scanned once. The scan notes where the
+  // NVRAM blocks are.
+  NvramBlocks nvram_blocks;
+  host::PrepareHeapForLargeInputs();
   std::rewind(header.get());
   bool parsed = false;
-  ParseForTwoPlatforms(header.get(), db->target_types, db->pc_types, [&](const TypeDatabase& types, int count) {
-    return parsed = ReportParse(types, count, &types == &db->target_types);
-  });
+  ParseForTwoPlatforms(
+      header.get(), db->target_types, db->pc_types,
+      [&](const TypeDatabase& types, int count) { return parsed = ReportParse(types, count, &types == &db->target_types); },
+      true, &nvram_blocks);
   if (!parsed) return -2;
 
-  // 10-16. The identifier tables.
+  // The test-header structures, then the message, module, trace-class and SAP tables.
   if (!target_steps::CheckTestHeaders(db->target_types)) return -2;
   for (TypeDatabase* t : {&db->target_types, &db->pc_types}) {
     t->module_enum_name = "module_type";
@@ -385,12 +390,12 @@ int TargetInfoJob(int argc, char** argv) {
   if (!target_steps::CollectTraceClasses(*db)) return -2;
   if (!target_steps::CollectSaps(*db)) return -2;
 
-  // 17. The NVRAM data of the same header.
-  if (!target_steps::ParseNvramData(header.get(), *db, "Start to parse the NVRAM DATA!", "Error: NVRAM DATA is invalid.")) {
+  // The NVRAM data of the same header.
+  if (!target_steps::ParseNvramData(header.get(), nvram_blocks, *db, "Start to parse the NVRAM DATA!", "Error: NVRAM DATA is invalid.")) {
     return -2;
   }
 
-  // 18-20. The outputs.
+  // The sealed database, then the enum file.
   if (!CreateDatabaseFile(db_out, db_name, *db)) return -2;
   if (!target_steps::CreateEnumFile(enum_file, enum_name, db->target_types)) return -2;
   return 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "database.h"
+#include "nvram_blocks.h"
 
 namespace brix {
 
@@ -41,9 +42,11 @@ bool CollectModules(Database& db, bool custom_required = false);
 bool CollectTraceClasses(Database& db);
 bool CollectSaps(Database& db);
 
-// Prints `start_line`, rewinds the header and reads its NVRAM data into `db`, printing each error line
-// on standard error; after any, prints `failure_line` and returns false.
-bool ParseNvramData(std::FILE* header, Database& db, const char* start_line, const char* failure_line);
+// Prints `start_line` and reads the NVRAM data of the header into `db`: only the blocks that the C
+// scanner noted in `blocks` when they stand for the whole text, else the header from its start. Prints
+// each error line on standard error; after any, prints `failure_line` and returns false.
+bool ParseNvramData(std::FILE* header, const NvramBlocks& blocks, Database& db, const char* start_line,
+                    const char* failure_line);
 
 // One line per enumeration constant: the name, blanks up to column 70, the value. False on a write
 // error.

@@ -325,7 +325,7 @@ TEST_P(TargetJobFailureTest, StopsWithItsMessageAndWritesNothing) {
   EXPECT_EQ(Run(), -2);
   EXPECT_EQ(err_.str(), c.stderr_text);
   EXPECT_THAT(out_.str(), Not(HasSubstr("Creating file")));
-  // Both outputs stay as step 3 created them: empty.
+  // Both outputs stay as opening them left them: empty.
   EXPECT_EQ(ReadFile(db_), "");
   EXPECT_EQ(ReadFile(enum_), "");
 }
