@@ -1,6 +1,6 @@
 // Reads one preprocessed header the way the target information job does: both configuration
-// files, then one parse for the target and one for the PC side. Prints the record counts, the time
-// of each parse and the route the PC parse took; exits non-zero when a configuration or a parse fails.
+// files, then one parse for the target and one for the PC side. Prints the record counts, the CPU
+// time of each parse and the route the PC parse took; exits non-zero when a configuration or a parse fails.
 //
 //   brix_parse_bench [--rescan] HEADER TARGET_CONFIG PC_CONFIG
 //
@@ -8,7 +8,7 @@
 // (when a sizeof differs between the platforms), to compare the two.
 #include <sys/resource.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <iostream>
 
@@ -65,14 +65,20 @@ int main(int argc, char** argv) {
     std::cerr << "Open file " << argv[1] << " failed." << std::endl;
     return 1;
   }
-  auto start = std::chrono::steady_clock::now();
+  // CPU seconds of the process: on a shared machine they tell the work apart from the waiting.
+  auto cpu_seconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  double start = cpu_seconds();
   double seconds[2] = {0, 0};
   bool ok = true;
   const brix::SecondParse route = brix::ParseForTwoPlatforms(
       header, target, pc,
       [&](brix::TypeDatabase& db, int errors) {
-        const auto now = std::chrono::steady_clock::now();
-        seconds[&db == &pc] = std::chrono::duration<double>(now - start).count();
+        const double now = cpu_seconds();
+        seconds[&db == &pc] = now - start;
         start = now;
         for (int i = 0; i < errors && i < 5; ++i) std::cerr << db.ErrorLine(static_cast<size_t>(i)) << std::endl;
         return ok = errors == 0;

@@ -79,13 +79,6 @@ class FlatTable {
     ++count_;
   }
 
-  // Every slot in use, in table order.
-  template <class Visit>
-  void ForEach(Visit visit) const {
-    for (size_t i = 0; i < capacity(); ++i)
-      if (!slots_[i].empty()) visit(slots_[i]);
-  }
-
  private:
   struct Free {
     void operator()(Slot* slots) const { std::free(slots); }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <vector>
 
 namespace brix {
 namespace {
@@ -45,9 +44,6 @@ void FillAndCheck(size_t count, uint64_t (*home_of)(uint32_t), size_t reserve) {
     EXPECT_EQ(slot->value, k * 3);
   }
   EXPECT_EQ(table.Find(home_of(static_cast<uint32_t>(count + 1)), match(static_cast<uint32_t>(count + 1))), nullptr);
-  std::vector<int> seen(count + 1, 0);
-  table.ForEach([&](const TestSlot& s) { ++seen[s.key]; });
-  for (uint32_t k = 1; k <= count; ++k) EXPECT_EQ(seen[k], 1) << k;
   table.Clear();
   EXPECT_EQ(table.capacity(), 0u);
   EXPECT_EQ(table.Find(home_of(1), match(1)), nullptr);

@@ -354,52 +354,31 @@ class TwinSizes : public SizeOfAnswers {
   bool agree_ = true;
 };
 
-// A scanner for the grammar of `ctx`; reports "Insufficient Memory." when none can be made.
-class Scanner {
- public:
-  explicit Scanner(ParseContext& ctx) {
-    if (cdecl_yylex_init_extra(&ctx, &scanner_) != 0) {
-      scanner_ = nullptr;
-      ctx.Report("Insufficient Memory.");
-    }
+// The scanner and grammar over the text (a failed read is "Input failure."), the tokens recorded on
+// `tape` when given; or, with `replay`, the grammar over the tokens `tape` recorded for this context.
+// Returns 0 when the grammar accepted.
+int RunGrammar(ParseContext& ctx, ScannerText& text, bool read_ok, TokenTape* tape, bool replay = false) {
+  yyscan_t raw = nullptr;
+  if (cdecl_yylex_init_extra(&ctx, &raw) != 0) {
+    ctx.Report("Insufficient Memory.");
+    return 1;
   }
-  ~Scanner() {
-    if (scanner_) cdecl_yylex_destroy(scanner_);
-  }
-  Scanner(const Scanner&) = delete;
-  Scanner& operator=(const Scanner&) = delete;
-  yyscan_t get() const { return scanner_; }
-
- private:
-  yyscan_t scanner_ = nullptr;
-};
-
-// The scanner and grammar over a text read by ScannerText (a failed read is "Input failure."). With a
-// tape the tokens are recorded as the grammar receives them. Returns 0 when the grammar accepted.
-int ScanText(ParseContext& ctx, ScannerText& text, bool read_ok, TokenTape* tape) {
-  Scanner scanner(ctx);
-  if (!scanner.get()) return 1;
-  if (!read_ok) {
+  const std::unique_ptr<void, int (*)(yyscan_t)> scanner(raw, cdecl_yylex_destroy);
+  if (!replay && !read_ok) {
     ctx.Report("Input failure.");
     return 1;
   }
   ctx.tape = tape;
-  cdecl_scan_in_place(text.data.get(), text.size, scanner.get());
-  const int result = cdecl_yyparse(scanner.get(), &ctx);
-  cdecl_yyrestore_buffer(scanner.get());
+  if (replay)
+    tape->Rewind(ctx);
+  else
+    cdecl_scan_in_place(text.data.get(), text.size, raw);
+  const int result = cdecl_yyparse(raw, &ctx);
+  if (replay)
+    tape->StopReplay();
+  else
+    cdecl_yyrestore_buffer(raw);
   ctx.tape = nullptr;
-  return result == 0 ? 0 : 1;
-}
-
-// The recorded tokens through the grammar again. Returns 0 when the grammar accepted.
-int Replay(ParseContext& ctx, TokenTape& tape) {
-  Scanner scanner(ctx);
-  if (!scanner.get()) return 1;
-  tape.Rewind(ctx);
-  ctx.tape = &tape;
-  const int result = cdecl_yyparse(scanner.get(), &ctx);
-  ctx.tape = nullptr;
-  tape.StopReplay();
   return result == 0 ? 0 : 1;
 }
 
@@ -421,7 +400,7 @@ int RunDeclarationParser(ParseContext& ctx, const PlatformDescription& descripti
   const bool read_ok = text.Read(file);
   TableLayout sizes(ctx.tables, description);
   ctx.sizes = &sizes;
-  const int result = ScanText(ctx, text, read_ok, record);
+  const int result = RunGrammar(ctx, text, read_ok, record);
   ctx.sizes = nullptr;
   return result;
 }
@@ -455,7 +434,7 @@ SecondParse ParseForTwoPlatforms(std::FILE* file, TypeDatabase& first, TypeDatab
   ctx->sizes = &sizes;
   if (read_ok && replay) tape.Reserve(text.size);
   ctx->nvram_blocks = nvram_blocks;
-  const bool accepted = ScanText(*ctx, text, read_ok, replay ? &tape : nullptr) == 0 && first.errors.empty();
+  const bool accepted = RunGrammar(*ctx, text, read_ok, replay ? &tape : nullptr) == 0 && first.errors.empty();
   ctx->nvram_blocks = nullptr;
   if (nvram_blocks) nvram_blocks->Finish(accepted);
   ctx->sizes = nullptr;
@@ -482,13 +461,13 @@ SecondParse ParseForTwoPlatforms(std::FILE* file, TypeDatabase& first, TypeDatab
       ctx->ResetKeepingNames(&second.errors);
       ctx->sizes = &layout;
       // A replay's lines would carry no position: they only tell that this parse must be scanned.
-      if (Replay(*ctx, tape) == 0 && second.errors.empty()) route = SecondParse::kReplayed;
+      if (RunGrammar(*ctx, text, read_ok, &tape, true) == 0 && second.errors.empty()) route = SecondParse::kReplayed;
       second.errors.clear();
     }
     if (route == SecondParse::kRescanned) {
       ctx->ResetKeepingNames(&second.errors);
       ctx->sizes = &layout;
-      ScanText(*ctx, text, read_ok, nullptr);
+      RunGrammar(*ctx, text, read_ok, nullptr);
     }
     ctx->sizes = nullptr;
   }

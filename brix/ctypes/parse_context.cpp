@@ -26,30 +26,17 @@ void ParseContext::ResetParseState(std::vector<std::string>* errors) {
   inline_depth = 0;
   struct_counter = union_counter = enum_counter = 0;
   running_value = -1;
-  declarator_pool_.clear();
-  free_declarators_.clear();
-  member_pool_.clear();
-  free_members_.clear();
-  enumerator_pool_.clear();
-  free_enumerators_.clear();
+  declarators_.Reset();
+  members_.Reset();
+  enumerators_.Reset();
 }
 
 void ParseContext::ReleaseParseState() {
   scopes.Release();
   if (!keep_names) names.ReleaseLookup();
-  std::deque<Declarator>().swap(declarator_pool_);
-  std::vector<Declarator*>().swap(free_declarators_);
-  std::deque<std::vector<Member>>().swap(member_pool_);
-  std::vector<std::vector<Member>*>().swap(free_members_);
-  std::deque<std::vector<Enumerator>>().swap(enumerator_pool_);
-  std::vector<std::vector<Enumerator>*>().swap(free_enumerators_);
-}
-
-Declarator* ParseContext::NewDeclarator() {
-  if (free_declarators_.empty()) return &declarator_pool_.emplace_back();
-  Declarator* d = free_declarators_.back();
-  free_declarators_.pop_back();
-  return d;
+  declarators_.Release();
+  members_.Release();
+  enumerators_.Release();
 }
 
 void ParseContext::FreeDeclarators(Declarator* d) {
@@ -61,35 +48,21 @@ void ParseContext::FreeDeclarators(Declarator* d) {
     d->has_value = false;
     d->value = NoValue();
     d->next = nullptr;
-    free_declarators_.push_back(d);
+    declarators_.Give(d);
     d = next;
   }
-}
-
-std::vector<Member>* ParseContext::NewMembers() {
-  if (free_members_.empty()) return &member_pool_.emplace_back();
-  std::vector<Member>* m = free_members_.back();
-  free_members_.pop_back();
-  return m;
 }
 
 void ParseContext::FreeMembers(std::vector<Member>* m) {
   if (!m) return;
   m->clear();
-  free_members_.push_back(m);
-}
-
-std::vector<Enumerator>* ParseContext::NewEnumerators() {
-  if (free_enumerators_.empty()) return &enumerator_pool_.emplace_back();
-  std::vector<Enumerator>* e = free_enumerators_.back();
-  free_enumerators_.pop_back();
-  return e;
+  members_.Give(m);
 }
 
 void ParseContext::FreeEnumerators(std::vector<Enumerator>* e) {
   if (!e) return;
   e->clear();
-  free_enumerators_.push_back(e);
+  enumerators_.Give(e);
 }
 
 }  // namespace brix

@@ -16,6 +16,7 @@
 #include "name_table.h"
 #include "scan_position.h"
 #include "scopes.h"
+#include "spare_list.h"
 #include "table_layout.h"
 #include "working_tables.h"
 
@@ -102,11 +103,11 @@ class ParseContext {
   NvramBlocks* nvram_blocks = nullptr;  // not reset: set by the driver to note where the skipped NVRAM blocks are
 
   // --- grammar helpers ---
-  Declarator* NewDeclarator();
+  Declarator* NewDeclarator() { return declarators_.Take(); }
   void FreeDeclarators(Declarator* first);
-  std::vector<Member>* NewMembers();
+  std::vector<Member>* NewMembers() { return members_.Take(); }
   void FreeMembers(std::vector<Member>* members);
-  std::vector<Enumerator>* NewEnumerators();
+  std::vector<Enumerator>* NewEnumerators() { return enumerators_.Take(); }
   void FreeEnumerators(std::vector<Enumerator>* list);
   int struct_counter = 0;
   int union_counter = 0;
@@ -116,12 +117,9 @@ class ParseContext {
  private:
   void ResetParseState(std::vector<std::string>* errors);
 
-  std::deque<Declarator> declarator_pool_;
-  std::vector<Declarator*> free_declarators_;
-  std::deque<std::vector<Member>> member_pool_;
-  std::vector<std::vector<Member>*> free_members_;
-  std::deque<std::vector<Enumerator>> enumerator_pool_;
-  std::vector<std::vector<Enumerator>*> free_enumerators_;
+  SpareList<Declarator> declarators_;
+  SpareList<std::vector<Member>> members_;
+  SpareList<std::vector<Enumerator>> enumerators_;
 };
 
 }  // namespace brix

@@ -11,15 +11,13 @@ void Scopes::Unbind() {
 
 void Scopes::Reset() {
   Unbind();
-  pool_.clear();
-  free_.clear();
+  bindings_.Reset();
   scopes_.assign(1, {});  // the global scope
 }
 
 void Scopes::Release() {
   Unbind();
-  std::deque<Binding>().swap(pool_);
-  std::vector<Binding*>().swap(free_);
+  bindings_.Release();
   scopes_.assign(1, {});
 }
 
@@ -32,7 +30,7 @@ void Scopes::Close() {
       b->name->tag = b->outer;
     else
       b->name->symbol = b->outer;
-    free_.push_back(b);
+    bindings_.Give(b);
   }
   scopes_.pop_back();
 }
@@ -41,13 +39,7 @@ void Scopes::Declare(Name* name, uint8_t kind, uint32_t type, const ConstValue& 
   const uint32_t depth = static_cast<uint32_t>(scopes_.size() - 1);
   Binding*& top = kind <= kEnumTag ? name->tag : name->symbol;
   if (top && top->depth == depth) return;
-  Binding* b;
-  if (!free_.empty()) {
-    b = free_.back();
-    free_.pop_back();
-  } else {
-    b = &pool_.emplace_back();
-  }
+  Binding* b = bindings_.Take();
   *b = Binding{name, top, depth, kind, type, value};
   top = b;
   scopes_.back().push_back(b);

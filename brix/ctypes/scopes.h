@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "const_value.h"
 #include "name_table.h"
+#include "spare_list.h"
 
 namespace brix {
 
@@ -43,8 +43,7 @@ class Scopes {
  private:
   void Unbind();
 
-  std::deque<Binding> pool_;
-  std::vector<Binding*> free_;
+  SpareList<Binding> bindings_;
   std::vector<std::vector<Binding*>> scopes_;
 };
 

@@ -94,7 +94,7 @@ for mb in 10 50; do
     printf "ratios:  gcc time / brix time %.2f (goal >= 3), clang time / brix time %.2f (goal >= 1.5), brix memory / clang memory %.2f (goal < 1)\n",
            g / b, c / b, bm / cm
     printf "         with the PC parse replayed: gcc / brix %.2f, clang / brix %.2f\n", g / r, c / r }'
-  # Best PC parse times (wall seconds) of each route; grammar and scan time is that less the store.
+  # Best PC parse times (CPU seconds) of each route; grammar and scan time is that less the store.
   store=$(sort -n "$out/pcparse.shared" | head -1)
   replayed=$(sort -n "$out/pcparse.replay" | head -1)
   rescanned=$(sort -n "$out/pcparse.rescan" | head -1)
