@@ -191,7 +191,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ExprCase{"extern int k;", "k", 0},  // an object without a value gives none
                       ExprCase{"", "sizeof 1", 0}, ExprCase{"int v = 3; int w = v += 2;", "w", 5},
                       ExprCase{"int v = 3; int w = v = 9;", "w", 9}, ExprCase{"int v = 3;", "v++", 3},
-                      ExprCase{"int v = 3;", "++v", 4}));
+                      ExprCase{"int v = 3;", "++v", 4},
+                      // Casts to base types convert as C does.
+                      ExprCase{"", "(int) 4", 4}, ExprCase{"", "(unsigned char) 300", 44},
+                      ExprCase{"", "(unsigned long) sizeof (short)", 2}, ExprCase{"", "(signed char) 200 + 100", 44},
+                      ExprCase{"", "(unsigned) -1 >> 28", 15}, ExprCase{"", "(short) 65537", 1},
+                      ExprCase{"", "(long long) 1 << 40 >> 38", 4}, ExprCase{"", "(int) 2.9 + 1", 3},
+                      ExprCase{"", "(const unsigned short) 65539", 3},
+                      // __alignof__ and _Alignof give the alignment the layout uses.
+                      ExprCase{"", "_Alignof(double) + __alignof__(short)", 6},
+                      ExprCase{"struct S { char c; short s; };", "__alignof__ (struct S) * 10 + __alignof(char)", 21},
+                      ExprCase{"typedef int A __attribute__((aligned(16)));", "_Alignof(A)", 16}));
 
 struct MessageCase {
   const char* text;
@@ -228,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"typedef void V; int a[(V)1];",
                     ", line 1: brix error: column 28: Type cast of none internal data type is not supported."},
         MessageCase{"int a[N];", ", line 1: brix error: column 8: N is not defined."},
-        MessageCase{"int a[(int)1];", ", line 1: brix error: column 14:  is not defined."},
+        // A cast to a base type converts; one to a pointer still names nothing.
+        MessageCase{"int a[(int *)1];", ", line 1: brix error: column 16:  is not defined."},
         MessageCase{"typedef int T; int a[T];", ", line 1: brix error: column 23: This is a type name."}));
 
 TEST(CGrammar, DeepNestingOverflowsTheParseStack) {

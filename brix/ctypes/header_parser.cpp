@@ -37,9 +37,11 @@ std::string TooDeepLine(uint32_t kind, const Name* name) {
 }
 
 // The reference check of one type: tags must be defined; a typedef chain must end in a defined tag
-// or a base type. Failures append their line to `errors`.
+// or a base type. A pointer needs nothing of its target: a pointer at any depth, also one met on the
+// way along a typedef chain, passes (opaque handles). Failures append their line to `errors`.
 bool CheckReference(const ParseContext& ctx, uint32_t type, Name* type_name, std::vector<std::string>& errors) {
   using namespace typecode;
+  if (IsPointer(type)) return true;
   auto tag_defined = [&](uint32_t kind, Name* name) {
     if (kind == kEnum) return ctx.FindEnum(name) != nullptr;
     if (kind == kStruct) return ctx.FindStruct(name) != nullptr;
@@ -61,6 +63,7 @@ bool CheckReference(const ParseContext& ctx, uint32_t type, Name* type_name, std
     return false;
   };
   for (size_t hops = 0; Kind(entry->type) == kTypedef; ++hops) {
+    if (IsPointer(entry->type)) return true;
     const TypedefEntry* next = entry->type_name ? ctx.FindTypedef(entry->type_name) : nullptr;
     if (!next) return illegal();
     if (hops >= kMaxLayoutDepth) {
@@ -70,6 +73,7 @@ bool CheckReference(const ParseContext& ctx, uint32_t type, Name* type_name, std
     entry = next;
   }
   const uint32_t last = Kind(entry->type);
+  if (IsPointer(entry->type)) return true;
   if ((last == kEnum || last == kStruct || last == kUnion) && !(entry->type_name && tag_defined(last, entry->type_name)))
     return illegal();
   return true;
@@ -133,8 +137,11 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
       records_[kind].winner.assign(table.size(), -1);
       for (size_t i = 0; i < table.size(); ++i) {
         const RecordEntry& entry = table[i];
-        const Member& first = ctx_.MembersOf(entry).front();
-        if (!CheckReference(ctx_, first.type, first.type_name, db_.errors)) continue;
+        // GNU C's empty body has no first member to check.
+        if (entry.member_count != 0) {
+          const Member& first = ctx_.MembersOf(entry).front();
+          if (!CheckReference(ctx_, first.type, first.type_name, db_.errors)) continue;
+        }
         int32_t& winner = records_[kind].winner[FirstIndex(entry.name, kind)];
         if (winner < 0) {
           winner = static_cast<int32_t>(i);

@@ -58,8 +58,12 @@ void ParseContext::ResetParseState(const PlatformDescription& description, std::
   after_paren = in_brackets = type_seen = const_expr = false;
   pending_body = 0;
   inline_depth = 0;
+  attr_depth = attr_expr_parens = skip_depth = skip_return = 0;
+  attr_after = 0;
   struct_counter = union_counter = enum_counter = 0;
   running_value = -1;
+  pack_current = 0;
+  pack_stack.clear();
   twin_watched_ = twin_agrees_ = in_twin_ = false;
   store_orders = StoreOrders{};
   DropTwinLayouts();
@@ -281,6 +285,7 @@ void ParseContext::FreeDeclarators(Declarator* d) {
     d->name = d->type_name = nullptr;
     d->dims.clear();
     d->has_value = false;
+    d->attrs = Attributes{};
     d->value = NoValue();
     d->next = nullptr;
     free_declarators_.push_back(d);
@@ -322,7 +327,7 @@ const TypedefEntry* ParseContext::FindTypedef(Name* name) const {
 }
 
 RecordEntry ParseContext::StoreMembers(Name* name, const std::vector<Member>& members) {
-  RecordEntry e{name, static_cast<uint32_t>(member_store_.size()), static_cast<uint32_t>(members.size())};
+  RecordEntry e{name, static_cast<uint32_t>(member_store_.size()), static_cast<uint32_t>(members.size()), Attributes{0, false}, 0};
   member_store_.insert(member_store_.end(), members.begin(), members.end());
   return e;
 }
@@ -383,7 +388,7 @@ SizeAlign ParseContext::EnumLayout(const Name* name) const {
 bool ParseContext::TypedefOf(const Name* name, AliasView<Name*>& alias) const {
   const TypedefEntry* t = name ? FindTypedef(const_cast<Name*>(name)) : nullptr;
   if (!t) return false;
-  alias = {t->type, t->type_name, DimsOf(t->dims)};
+  alias = {t->type, t->type_name, DimsOf(t->dims), t->align};
   return true;
 }
 
@@ -442,30 +447,42 @@ void ParseContext::LayoutRecord(const RecordEntry& entry, bool is_union, StructI
 }
 
 uint32_t ParseContext::SizeOfTypeName(uint32_t type, Name* type_name, std::span<const uint32_t> dims) {
-  const uint32_t size = Layout(type, type_name, dims).size;
+  return MeasureTypeName(type, type_name, dims, false);
+}
+
+uint32_t ParseContext::AlignOfTypeName(uint32_t type, Name* type_name, std::span<const uint32_t> dims) {
+  return MeasureTypeName(type, type_name, dims, true);
+}
+
+uint32_t ParseContext::MeasureTypeName(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool alignment) {
+  auto measure = [&] {
+    const SizeAlign sa = Layout(type, type_name, dims);
+    return alignment ? sa.align : sa.size;
+  };
+  const uint32_t value = measure();
   if (TakeTooDeep()) Report("Type is nested too deeply.");
   if (twin_watched_ && twin_agrees_) {
     std::swap(description_, twin_description_);
     in_twin_ = true;
-    const uint32_t twin_size = Layout(type, type_name, dims).size;
+    const uint32_t twin_value = measure();
     in_twin_ = false;
     std::swap(description_, twin_description_);
-    if (TakeTooDeep() || twin_size != size) {
+    if (TakeTooDeep() || twin_value != value) {
       // The parses part here; nothing more of the twin is needed.
       twin_agrees_ = false;
       DropTwinLayouts();
     }
   }
-  return size;
+  return value;
 }
 
-void ParseContext::ChooseEnumBase(EnumEntry& e) {
-  e.base_word = static_cast<uint16_t>(ChooseEnumBaseWord(description_, e.min_value, e.max_value));
+void ParseContext::ChooseEnumBase(EnumEntry& e, bool packed) {
+  e.base_word = static_cast<uint16_t>(ChooseEnumBaseWord(description_, e.min_value, e.max_value, packed));
   const SizeAlign sa = Layout<Name*>(static_cast<uint32_t>(e.base_word) << 16, nullptr, {});
   e.size = sa.size;
   e.align = sa.align;
   if (twin_watched_ && twin_agrees_) {
-    e.twin_base_word = static_cast<uint16_t>(ChooseEnumBaseWord(twin_description_, e.min_value, e.max_value));
+    e.twin_base_word = static_cast<uint16_t>(ChooseEnumBaseWord(twin_description_, e.min_value, e.max_value, packed));
     std::swap(description_, twin_description_);
     const SizeAlign twin = Layout<Name*>(static_cast<uint32_t>(e.twin_base_word) << 16, nullptr, {});
     std::swap(description_, twin_description_);
@@ -502,9 +519,12 @@ SizeAlign ParseContext::LayoutEntry(const RecordEntry& entry, bool is_union, Str
   const std::span<const Member> members = MembersOf(entry);
   auto member_at = [&](size_t i) {
     const Member& m = members[i];
-    return MemberView<Name*>{m.type, m.type_name, m.name ? m.name->text : std::string_view(), DimsOf(m.dims)};
+    return MemberView<Name*>{m.type, m.type_name, m.name ? m.name->text : std::string_view(), DimsOf(m.dims),
+                             m.attrs.packed, AlignmentOf(m.attrs)};
   };
-  if (!out) return LayoutMembers(members.size(), is_union, member_at, [](size_t, uint32_t, uint32_t, uint32_t) {}, nullptr, nullptr);
+  const RecordAttributes record{entry.attrs.packed, AlignmentOf(entry.attrs), entry.pack};
+  if (!out)
+    return LayoutMembers(members.size(), is_union, member_at, [](size_t, uint32_t, uint32_t, uint32_t) {}, nullptr, nullptr, record);
   out->name = IdentOf(entry.name);
   out->is_union = is_union ? 1 : 0;
   out->members.clear();
@@ -525,7 +545,7 @@ SizeAlign ParseContext::LayoutEntry(const RecordEntry& entry, bool is_union, Str
         f.align = static_cast<uint8_t>(align);
         f.offset = offset;
       },
-      is_union ? out->name.c_str() : nullptr, is_union ? nullptr : &out->var_arrays);
+      is_union ? out->name.c_str() : nullptr, is_union ? nullptr : &out->var_arrays, record);
   out->size = r.size;
   out->align = static_cast<uint8_t>(r.align);
   return r;

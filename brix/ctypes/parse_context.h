@@ -58,6 +58,41 @@ struct Binding {
   ConstValue value;
 };
 
+// Layout attributes written on a declaration or a type: GCC's packed and aligned(N), C11's _Alignas.
+// Trivial, as a value of the grammar's stack: Attributes{} is none.
+struct Attributes {
+  uint8_t align_log2;  // 0: none; else the requested alignment is 1 << (align_log2 - 1)
+  bool packed;
+};
+inline void MergeAttributes(Attributes& into, const Attributes& more) {
+  if (more.align_log2 > into.align_log2) into.align_log2 = more.align_log2;
+  into.packed = into.packed || more.packed;
+}
+inline uint32_t AlignmentOf(const Attributes& a) { return a.align_log2 ? 1u << (a.align_log2 - 1) : 0; }
+
+// What a specifier stands for besides its word: a body without a tag (an anonymous member when no
+// declarator follows), __builtin_va_list (one pointer more), or a type the model cannot lay out.
+namespace special {
+inline constexpr uint8_t kNone = 0;
+inline constexpr uint8_t kAnonymousBody = 1;
+inline constexpr uint8_t kVaList = 2;
+inline constexpr uint8_t kInt128 = 3;  // this one and those after it are not modelled
+inline constexpr uint8_t kFloat16 = 4;
+inline constexpr uint8_t kFloat128 = 5;
+inline constexpr uint8_t kTypeof = 6;
+inline bool Unmodelled(uint8_t s) { return s >= kInt128; }
+// The construct as the error line names it.
+inline const char* Spelling(uint8_t s) {
+  switch (s) {
+    case kInt128: return "__int128";
+    case kFloat16: return "_Float16";
+    case kFloat128: return "_Float128";
+    case kTypeof: return "__typeof__";
+    default: return "";
+  }
+}
+}  // namespace special
+
 // Specifiers of a declaration: storage byte, base-type word and the tag or typedef name.
 // A lone type specifier carries `is_signed` for `signed`, whose word is 0.
 struct Specifier {
@@ -65,7 +100,12 @@ struct Specifier {
   bool is_signed;
   uint16_t word;
   Name* name;
+  Attributes attrs;  // both zero when not given
+  uint8_t special;
 };
+inline Specifier MakeSpecifier(uint8_t storage, bool is_signed, uint16_t word, Name* name) {
+  return Specifier{storage, is_signed, word, name, Attributes{0, false}, special::kNone};
+}
 
 // A declarator, an abstract declarator, or a type name (then `type_name` and the full code are set).
 struct Declarator {
@@ -75,6 +115,7 @@ struct Declarator {
   std::vector<uint32_t> dims;
   ConstValue value{};
   bool has_value = false;
+  Attributes attrs{};
   Declarator* next = nullptr;
 };
 
@@ -85,6 +126,7 @@ struct DeclaratorList {
 
 struct Member {
   uint32_t type;
+  Attributes attrs;  // packed, aligned(N) or _Alignas on the member
   Name* type_name;
   Name* name;
   Dims dims;
@@ -99,6 +141,8 @@ struct RecordEntry {  // a structure or union of the working table; its members 
   Name* name;
   uint32_t first_member;
   uint32_t member_count;
+  Attributes attrs;  // packed or aligned(N) on the record
+  uint8_t pack;      // the #pragma pack in force when the body closed (0: none)
 };
 
 struct EnumEntry {
@@ -118,6 +162,7 @@ struct EnumEntry {
 struct TypedefEntry {
   Name* name;
   uint32_t type;
+  uint32_t align;  // the alignment aligned(N) gives the typedef (0: that of the aliased type)
   Name* type_name;
   Dims dims;
 };
@@ -170,10 +215,12 @@ class ParseContext : public LayoutRules<ParseContext> {
   // tables are then those of a parse of the same text under the twin description. Messages go to
   // `errors`; what is left of the grammar's scopes is released.
   void AdoptTwin(std::vector<std::string>* errors);
-  // The value sizeof gives for a type name: its size, and the twin's check.
+  // The values sizeof and __alignof__ give for a type name, each checked against the twin.
   uint32_t SizeOfTypeName(uint32_t type, Name* type_name, std::span<const uint32_t> dims);
-  // Fills an enum's base word, size and alignment (and the twin's) from its value range.
-  void ChooseEnumBase(EnumEntry& e);
+  uint32_t AlignOfTypeName(uint32_t type, Name* type_name, std::span<const uint32_t> dims);
+  // Fills an enum's base word, size and alignment (and the twin's) from its value range; a packed
+  // enum takes the smallest type that holds its values whatever the description's enum mode.
+  void ChooseEnumBase(EnumEntry& e, bool packed = false);
 
   // --- scanner state (Part of the lexer's contract with the grammar) ---
   // The position is the end of the last matched text: `token_end` in the scanned buffer, which the
@@ -188,6 +235,14 @@ class ParseContext : public LayoutRules<ParseContext> {
   bool type_seen = false;
   bool const_expr = false;
   int inline_depth = 0;
+  // GNU syntax: the parentheses open in the current __attribute__, what the last attribute word was
+  // (1 any name, whose arguments are skipped; 2 aligned), the parentheses open in aligned's
+  // expression, and those open in skipped text with the start condition to return to.
+  int attr_depth = 0;
+  uint8_t attr_after = 0;
+  int attr_expr_parens = 0;
+  int skip_depth = 0;
+  int skip_return = 0;
   std::vector<TracedToken>* trace = nullptr;  // not reset: set by tests before a parse
   // The full-table scanner that reads a text without NUL bytes for the grammar's scanner (made by
   // cdecl_scan_in_place); released by Reset.
@@ -239,6 +294,9 @@ class ParseContext : public LayoutRules<ParseContext> {
   int union_counter = 0;
   int enum_counter = 0;
   int64_t running_value = -1;
+  // #pragma pack: the alignment limit in force (0: none) and those saved by push.
+  uint32_t pack_current = 0;
+  std::vector<uint32_t> pack_stack;
 
   // --- working tables ---
   std::vector<RecordEntry> structs;
@@ -275,6 +333,7 @@ class ParseContext : public LayoutRules<ParseContext> {
 
  private:
   SizeAlign LayoutEntry(const RecordEntry& entry, bool is_union, StructInfo* out);
+  uint32_t MeasureTypeName(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool alignment);
   void ResetParseState(const PlatformDescription& description, std::vector<std::string>* errors);
   bool Cached(const Name* name, bool is_union, SizeAlign& r) const;
   void Remember(Name* name, bool is_union, SizeAlign r);
