@@ -64,7 +64,7 @@ using namespace brix::actions;
 %token STRUCT 299 UNION 300 ENUM 301 ELLIPSIS 302
 %token ATTRIBUTE 303 ATTR_WORD 304 ATTR_PACKED 305 ATTR_ALIGNED 306 ASM 307 RESTRICT 308 BOOL 309
 %token INT128 310 FLOAT16 311 FLOAT128 312 FLOAT64X 313 TYPEOF 314 STATIC_ASSERT 315 ALIGNAS 316
-%token NORETURN 317 VA_LIST 318 ALIGNOF 319 THREAD_LOCAL 320 PRAGMA_PACK 321
+%token NORETURN 317 VA_LIST 318 ALIGNOF 319 THREAD_LOCAL 320 PRAGMA_PACK 321 ATTR_MODE 322
 
 /* Attributes right after a structure, union or enum body belong to that type, not to the
    declaration's specifiers. */
@@ -175,6 +175,7 @@ attribute
   | ATTR_PACKED                                     { $$ = Attributes{}; $$.packed = true; }
   | ATTR_ALIGNED                                    { $$ = Attributes{}; ctx->Report("Attribute aligned without an alignment is not supported."); }
   | ATTR_ALIGNED '(' constant_expression ')'        { $$ = AlignedAttribute(*ctx, $3); }
+  | ATTR_MODE '(' IDENTIFIER ')'                    { $$ = ModeAttribute(*ctx, $3); }
   ;
 
 /* Attributes directly after a body; shifted rather than left to the declaration's specifiers. */

@@ -85,6 +85,22 @@ uint32_t DeclaratorWord(const Specifier& s, uint32_t code) {
   return code;
 }
 
+// The base word after GCC's mode attribute, which gives an integer type another size.
+uint16_t ModedWord(ParseContext& ctx, uint16_t w, const Attributes& attrs) {
+  if (attrs.mode == kModeNone) return w;
+  const uint16_t kind = static_cast<uint16_t>(w & ~word::kUnsigned);
+  if (kind != word::kChar && kind != word::kShort && kind != word::kInt && kind != word::kLong && kind != word::kLongLong) {
+    ctx.Report("Attribute mode on a type that is no integer is not supported.");
+    return w;
+  }
+  const uint16_t moded = ctx.ModeWord(attrs.mode, w);
+  if (moded == 0) {
+    ctx.Report("Attribute mode names a size that no integer type of the platform has.");
+    return w;
+  }
+  return moded;
+}
+
 }  // namespace
 
 Specifier FirstSpecifier(ParseContext& ctx, const Specifier& t) {
@@ -141,10 +157,10 @@ void Declare(ParseContext& ctx, const Specifier& specifier, const DeclaratorList
     // Objects and prototypes need no layout; a typedef of a type the model lacks is an error.
     if (specifier.storage == 1) ReportUnmodelled(ctx, specifier);
     for (Declarator* d = list.first; d; d = d->next) {
-      const uint32_t code = (static_cast<uint32_t>(specifier.word) << 16) | DeclaratorWord(specifier, d->code);
+      Attributes attrs = specifier.attrs;
+      MergeAttributes(attrs, d->attrs);
+      const uint32_t code = (static_cast<uint32_t>(ModedWord(ctx, specifier.word, attrs)) << 16) | DeclaratorWord(specifier, d->code);
       if (specifier.storage == 1) {
-        Attributes attrs = specifier.attrs;
-        MergeAttributes(attrs, d->attrs);
         ctx.Declare(d->name, kTypedefSymbol, code, NoValue());
         ctx.AddTypedef(TypedefEntry{d->name, code, AlignmentOf(attrs), specifier.name, ctx.StoreDims(d->dims)});
       } else {
@@ -206,7 +222,7 @@ Declarator* TypeName(ParseContext& ctx, const Specifier& specifier, Declarator* 
 }
 
 Attributes AlignedAttribute(ParseContext& ctx, const ConstValue& alignment) {
-  Attributes a{0, false};
+  Attributes a{0, false, kModeNone};
   if (!alignment.valid) {
     ctx.Report("Alignment is not a constant.");
     return a;
@@ -220,6 +236,20 @@ Attributes AlignedAttribute(ParseContext& ctx, const ConstValue& alignment) {
   uint8_t log2 = 0;
   while ((int64_t{1} << log2) < n) ++log2;
   a.align_log2 = static_cast<uint8_t>(log2 + 1);
+  return a;
+}
+
+Attributes ModeAttribute(ParseContext& ctx, Name* mode) {
+  std::string_view m = mode->text;
+  if (m.size() > 4 && m.starts_with("__") && m.ends_with("__")) m = m.substr(2, m.size() - 4);
+  Attributes a{0, false, kModeNone};
+  if (m == "QI" || m == "byte") a.mode = kModeQI;
+  else if (m == "HI") a.mode = kModeHI;
+  else if (m == "SI") a.mode = kModeSI;
+  else if (m == "DI") a.mode = kModeDI;
+  else if (m == "word") a.mode = kModeWord;
+  else if (m == "pointer") a.mode = kModePointer;
+  else ctx.Report("Attribute mode " + std::string(mode->text) + " is not supported.");
   return a;
 }
 
@@ -262,7 +292,7 @@ std::vector<Member>* MakeMembers(ParseContext& ctx, const Specifier& specifier, 
   for (Declarator* d = list.first; d; d = d->next) {
     Attributes attrs = specifier.attrs;
     MergeAttributes(attrs, d->attrs);
-    members->push_back(Member{(static_cast<uint32_t>(specifier.word) << 16) | DeclaratorWord(specifier, d->code), attrs,
+    members->push_back(Member{(static_cast<uint32_t>(ModedWord(ctx, specifier.word, attrs)) << 16) | DeclaratorWord(specifier, d->code), attrs,
                               specifier.name, d->name, ctx.StoreDims(d->dims)});
   }
   ctx.FreeDeclarators(list.first);

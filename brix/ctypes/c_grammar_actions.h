@@ -42,6 +42,8 @@ void SetRecordAttributes(ParseContext& ctx, int is_union, const Attributes& attr
 void PointerAttributes(ParseContext& ctx, const Attributes& attrs);
 // aligned(N) and _Alignas(N): N must be a power of two.
 Attributes AlignedAttribute(ParseContext& ctx, const ConstValue& alignment);
+// mode(M) for the integer modes QI, HI, SI, DI, word and pointer (and byte); others are reported.
+Attributes ModeAttribute(ParseContext& ctx, Name* mode);
 void StaticAssert(ParseContext& ctx, const ConstValue& condition);
 // A "#pragma pack" line's operation (see PackPragma).
 void ApplyPackPragma(ParseContext& ctx, const ConstValue& code);

@@ -188,7 +188,8 @@ class DeclarationGenerator {
       if (type_ok(effective)) break;
     }
     std::string decl = name;
-    if (form == 2 && type_ok(MemberAlign(wide_, packed || record_packed, aligned))) {
+    // A pointer, unless an _Alignas chosen for the type would reduce its alignment.
+    if (form == 2 && (before.empty() || aligned >= wide_) && type_ok(MemberAlign(wide_, packed || record_packed, aligned))) {
       decl = (Pick(2) ? "*" : "**") + decl;
       effective = MemberAlign(wide_, packed || record_packed, aligned);
     }

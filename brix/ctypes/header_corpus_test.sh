@@ -5,8 +5,10 @@
 # the tagged structures and unions and of the typedefs, offsets of the named members) must equal what
 # gcc computes for the same preprocessed text. A header that brix cannot read is listed with the
 # construct that stops it: brix must refuse it with an error line naming that construct.
-# Records with bit-fields are left out of the comparison: the type model gives every bit-field a
-# whole unit of its type, which gcc does not.
+# Left out of the comparison, as the type model differs from gcc there on purpose: records with
+# bit-fields (the model gives every bit-field a whole unit of its type), typedefs of void (GNU C's
+# sizeof(void) is 1, the model's 0) and __builtin_va_list's typedefs (an opaque pointer-sized type in
+# the model; on x86-64 gcc's is an array of one 24-byte structure).
 # Usage: header_corpus_test.sh BRIX
 set -euo pipefail
 brix=$1
@@ -33,7 +35,7 @@ sys/stat.h|struct stat st; struct timespec t; dev_t d; ino_t i;|read
 sys/time.h|struct timeval tv; struct timezone tz; struct itimerval it; fd_set fds;|read
 linux/can.h|struct can_frame f; struct canfd_frame fd; struct sockaddr_can a; struct can_filter flt; canid_t id;|read
 linux/if_packet.h|struct sockaddr_ll ll; struct tpacket_hdr h; struct tpacket_req req; struct packet_mreq mr;|read
-netinet/ip.h|struct timestamp t; struct ip_timestamp ts; unsigned char tos;|read
+netinet/ip.h|struct ip *ip; struct iphdr *h; unsigned char tos; struct ip_timestamp *ts;|read
 termios.h|struct termios t; speed_t s; tcflag_t f;|read
 sys/types.h|pid_t p; off_t o; u_int8_t u; fd_set s; blkcnt_t b;|read
 sys/uio.h|struct iovec v[2]; ssize_t n;|read
@@ -67,7 +69,8 @@ stored_layouts() {
       ($t.structs + $t.unions | to_entries[] | select(.key | anonymous | not)
         | record((if .value.is_union == 1 then "union " else "struct " end) + .key; .value)),
       ($t.typedefs | to_entries[] | .key as $n | .value as $f
-        | select(($f.type / 32768 | floor) % 2 == 0 and ($f.dims | all(. > 0)))
+        | select(($f.type / 32768 | floor) % 2 == 0 and ($f.dims | all(. > 0)) and $f.type != 65536)
+        | select($n != "__gnuc_va_list" and $n != "va_list")
         | if ($f.type == 67108864 and ($t.structs[$f.type_name] != null)) then record($n; $t.structs[$f.type_name])
           elif ($f.type == 134217728 and ($t.unions[$f.type_name] != null)) then record($n; $t.unions[$f.type_name])
           else "size \($n) \($f.size)", "align \($n) \($f.align)" end)
@@ -79,7 +82,8 @@ probe_source() {
   cat "$1"
   echo 'int printf(const char *, ...);'
   echo 'int main(void) {'
-  while read -r what key _; do
+  while read -r line; do
+    what=${line%% *}; key=${line#* }; key=${key% *}
     case $what in
       size) echo "  printf(\"size $key %lu\\n\", (unsigned long)sizeof($key));" ;;
       align) echo "  printf(\"align $key %lu\\n\", (unsigned long)_Alignof($key));" ;;
@@ -90,13 +94,28 @@ probe_source() {
   echo '}'
 }
 
+# What every header given to -c holds besides its own declarations: the test-header structures, the
+# command enum, the module, SAP, trace-class and message enums, with one carrier each.
+firmware='struct tst_log_prim_header_struct { int a; };
+struct tst_index_trace_header_struct { int a; };
+struct tst_prompt_trace_header_struct { int a; };
+struct tst_command_header_struct { int a; };
+typedef enum { TST_CORPUS_COMMAND } tst_command_type;
+struct tst_corpus_command_struct { int a; };
+typedef enum { MOD_CORPUS = 1 } module_type;
+enum sap_type { CORPUS_SAP = 1 };
+typedef enum { TRACE_CORPUS } trace_class_enum;
+enum msg_type { MSG_TAG_CORPUS, MSG_ID_CORPUS = 1 };
+struct corpus_struct { int a; };'
+
 failed=0
 read_count=0
+compared=0
 while IFS='|' read -r header uses expect; do
   [ -n "$header" ] || continue
   name=$(echo "$header" | tr '/.' '__')
   dir=$work/$name; mkdir -p "$dir"
-  printf '#include <%s>\nstruct corpus_use { %s };\n' "$header" "$uses" >"$dir/h.c"
+  { printf '#include <%s>\nstruct corpus_use { %s };\n' "$header" "$uses"; echo "$firmware"; } >"$dir/h.c"
   gcc -E -std=gnu11 "$dir/h.c" -o "$dir/h.i"
   status=0
   "$brix" -c "$dir/h.i" "$work/host.cfg" "$work/host.cfg" "$dir/h.db" "$dir/enum.txt" >"$dir/out" 2>"$dir/err" || status=$?
@@ -122,6 +141,7 @@ while IFS='|' read -r header uses expect; do
     echo "$header: layouts differ from gcc's (< gcc, > brix):"; head -20 "$dir/diff"; failed=1
   fi
   read_count=$((read_count + 1))
+  compared=$((compared + $(wc -l <"$dir/gcc.txt")))
 done <<<"$corpus"
-echo "$read_count headers read and compared"
+echo "$read_count headers read, $compared layout numbers equal to gcc's"
 exit $failed

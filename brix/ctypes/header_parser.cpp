@@ -294,7 +294,8 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
       // reported as an illegal type of the typedef.
       if (!CheckReference(ctx_, typecode::kTypedef, entry.name, db_.errors)) continue;
       // Laid out even when an earlier typedef of the name wins: the layout remembers records.
-      const SizeAlign sa = ctx_.Layout(entry.type, entry.type_name, ctx_.DimsOf(entry.dims));
+      SizeAlign sa = ctx_.Layout(entry.type, entry.type_name, ctx_.DimsOf(entry.dims));
+      if (entry.align != 0) sa.align = entry.align;  // aligned(N) on the typedef
       if (ctx_.TakeTooDeep()) {
         db_.errors.push_back(TooDeepLine(typecode::kTypedef, entry.name));
         continue;

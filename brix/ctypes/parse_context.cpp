@@ -327,7 +327,7 @@ const TypedefEntry* ParseContext::FindTypedef(Name* name) const {
 }
 
 RecordEntry ParseContext::StoreMembers(Name* name, const std::vector<Member>& members) {
-  RecordEntry e{name, static_cast<uint32_t>(member_store_.size()), static_cast<uint32_t>(members.size()), Attributes{0, false}, 0};
+  RecordEntry e{name, static_cast<uint32_t>(member_store_.size()), static_cast<uint32_t>(members.size()), Attributes{0, false, kModeNone}, 0};
   member_store_.insert(member_store_.end(), members.begin(), members.end());
   return e;
 }
@@ -474,6 +474,40 @@ uint32_t ParseContext::MeasureTypeName(uint32_t type, Name* type_name, std::span
     }
   }
   return value;
+}
+
+namespace {
+
+uint16_t ModeWordFor(const PlatformDescription& d, uint8_t mode, uint16_t w) {
+  uint32_t bytes = 0;
+  switch (mode) {
+    case kModeQI: bytes = 1; break;
+    case kModeHI: bytes = 2; break;
+    case kModeSI: bytes = 4; break;
+    case kModeDI: bytes = 8; break;
+    case kModeWord:
+    case kModePointer: bytes = d.pointer_size; break;
+    default: return 0;
+  }
+  const struct {
+    uint16_t word;
+    uint32_t size;
+  } integers[] = {{word::kChar, d.char_size}, {word::kShort, d.short_size}, {word::kInt, d.int_size},
+                  {word::kLong, d.long_size}, {word::kLongLong, d.long_long_size}};
+  for (const auto& i : integers)
+    if (i.size == bytes) return static_cast<uint16_t>(i.word | (w & word::kUnsigned));
+  return 0;
+}
+
+}  // namespace
+
+uint16_t ParseContext::ModeWord(uint8_t mode, uint16_t w) {
+  const uint16_t result = ModeWordFor(description_, mode, w);
+  if (twin_watched_ && twin_agrees_ && ModeWordFor(twin_description_, mode, w) != result) {
+    twin_agrees_ = false;
+    DropTwinLayouts();
+  }
+  return result;
 }
 
 void ParseContext::ChooseEnumBase(EnumEntry& e, bool packed) {

@@ -63,10 +63,14 @@ struct Binding {
 struct Attributes {
   uint8_t align_log2;  // 0: none; else the requested alignment is 1 << (align_log2 - 1)
   bool packed;
+  uint8_t mode;        // mode(...) on an integer declaration: a MachineMode, 0 for none
 };
+// GCC's integer machine modes: a size in bytes, or the size of a word or of a pointer.
+enum MachineMode : uint8_t { kModeNone = 0, kModeQI, kModeHI, kModeSI, kModeDI, kModeWord, kModePointer };
 inline void MergeAttributes(Attributes& into, const Attributes& more) {
   if (more.align_log2 > into.align_log2) into.align_log2 = more.align_log2;
   into.packed = into.packed || more.packed;
+  if (more.mode) into.mode = more.mode;
 }
 inline uint32_t AlignmentOf(const Attributes& a) { return a.align_log2 ? 1u << (a.align_log2 - 1) : 0; }
 
@@ -104,7 +108,7 @@ struct Specifier {
   uint8_t special;
 };
 inline Specifier MakeSpecifier(uint8_t storage, bool is_signed, uint16_t word, Name* name) {
-  return Specifier{storage, is_signed, word, name, Attributes{0, false}, special::kNone};
+  return Specifier{storage, is_signed, word, name, Attributes{0, false, kModeNone}, special::kNone};
 }
 
 // A declarator, an abstract declarator, or a type name (then `type_name` and the full code are set).
@@ -218,6 +222,9 @@ class ParseContext : public LayoutRules<ParseContext> {
   // The values sizeof and __alignof__ give for a type name, each checked against the twin.
   uint32_t SizeOfTypeName(uint32_t type, Name* type_name, std::span<const uint32_t> dims);
   uint32_t AlignOfTypeName(uint32_t type, Name* type_name, std::span<const uint32_t> dims);
+  // The integer word of the same signedness as `word` whose size GCC's mode gives (0 when the
+  // description has none); checked against the twin, as the size of a word or pointer may differ.
+  uint16_t ModeWord(uint8_t mode, uint16_t word);
   // Fills an enum's base word, size and alignment (and the twin's) from its value range; a packed
   // enum takes the smallest type that holds its values whatever the description's enum mode.
   void ChooseEnumBase(EnumEntry& e, bool packed = false);
