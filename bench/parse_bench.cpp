@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
         std::cerr << errors[0] << std::endl;
         return 1;
       }
-      std::printf("%s: %.3f s, %zu structures, %zu typedefs", text.replays() ? "replay" : "scan", seconds, ctx->structs.size(),
-                  ctx->typedefs.size());
+      std::printf("%s: %.3f s, %zu structures, %zu typedefs", text.replays() ? "replay" : "scan", seconds, ctx->tables.structs.size(),
+                  ctx->tables.typedefs.size());
       if (d == &td) std::printf(", %zu tokens kept in %zu bytes", text.tape().token_count(), text.tape().MemoryBytes());
       std::printf("\n");
     }

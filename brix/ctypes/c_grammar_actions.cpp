@@ -93,7 +93,7 @@ uint16_t ModedWord(ParseContext& ctx, uint16_t w, const Attributes& attrs) {
     ctx.Report("Attribute mode on a type that is no integer is not supported.");
     return w;
   }
-  const uint16_t moded = ctx.ModeWord(attrs.mode, w);
+  const uint16_t moded = ctx.tables.ModeWord(attrs.mode, w);
   if (moded == 0) {
     ctx.Report("Attribute mode names a size that no integer type of the platform has.");
     return w;
@@ -145,7 +145,7 @@ void MergeMemberSpecifier(ParseContext& ctx, const Specifier& t, Specifier& curr
 }
 
 Specifier TypedefSpecifier(ParseContext& ctx, Name* name) {
-  const Binding* b = ctx.FindSymbol(name);
+  const Binding* b = ctx.scopes.FindSymbol(name);
   if (!b || b->kind != kTypedefSymbol) ctx.Report("type " + std::string(name->text) + " is not defined");
   return MakeSpecifier(0, false, word::kTypedef, name);
 }
@@ -161,10 +161,10 @@ void Declare(ParseContext& ctx, const Specifier& specifier, const DeclaratorList
       MergeAttributes(attrs, d->attrs);
       const uint32_t code = (static_cast<uint32_t>(ModedWord(ctx, specifier.word, attrs)) << 16) | DeclaratorWord(specifier, d->code);
       if (specifier.storage == 1) {
-        ctx.Declare(d->name, kTypedefSymbol, code, NoValue());
-        ctx.AddTypedef(TypedefEntry{d->name, code, AlignmentOf(attrs), specifier.name, ctx.StoreDims(d->dims)});
+        ctx.scopes.Declare(d->name, kTypedefSymbol, code, NoValue());
+        ctx.tables.AddTypedef(TypedefEntry{d->name, code, AlignmentOf(attrs), specifier.name, ctx.tables.StoreDims(d->dims)});
       } else {
-        ctx.Declare(d->name, kObjectSymbol, code, d->has_value ? Convert(d->value, specifier.word) : NoValue());
+        ctx.scopes.Declare(d->name, kObjectSymbol, code, d->has_value ? Convert(d->value, specifier.word) : NoValue());
       }
     }
   }
@@ -175,30 +175,30 @@ void OpenTaggedBody(ParseContext& ctx, int is_union, Name* tag) {
   ctx.type_seen = false;
   const uint8_t kind = is_union ? kUnionTag : kStructTag;
   auto redefined = [&] { ctx.Report((is_union ? "union " : "structure ") + std::string(tag->text) + " is redefined."); };
-  const Binding* b = ctx.FindTag(tag);
+  const Binding* b = ctx.scopes.FindTag(tag);
   if (b && b->kind == kind) {
     redefined();
   } else {
-    ctx.Declare(tag, kind, 0, NoValue());
-    if (is_union ? ctx.FindUnion(tag) != nullptr : ctx.FindStruct(tag) != nullptr) redefined();
+    ctx.scopes.Declare(tag, kind, 0, NoValue());
+    if (is_union ? ctx.tables.FindUnion(tag) != nullptr : ctx.tables.FindStruct(tag) != nullptr) redefined();
   }
-  ctx.OpenScope();
+  ctx.scopes.Open();
 }
 
 void CloseBody(ParseContext& ctx, int is_union, Name* name, std::vector<Member>* members) {
   // The members are copied to the context's store; the list keeps its capacity for the next body.
   if (is_union)
-    ctx.AddUnion(name, *members);
+    ctx.tables.AddUnion(name, *members);
   else
-    ctx.AddStruct(name, *members);
+    ctx.tables.AddStruct(name, *members);
   // A #pragma pack applies to the records whose bodies close while it is in force.
-  (is_union ? ctx.unions : ctx.structs).back().pack = static_cast<uint8_t>(ctx.pack_current);
+  (is_union ? ctx.tables.unions : ctx.tables.structs).back().pack = static_cast<uint8_t>(ctx.pack_current);
   ctx.FreeMembers(members);
-  ctx.CloseScope();
+  ctx.scopes.Close();
 }
 
 void SetRecordAttributes(ParseContext& ctx, int is_union, const Attributes& attrs) {
-  (is_union ? ctx.unions : ctx.structs).back().attrs = attrs;
+  (is_union ? ctx.tables.unions : ctx.tables.structs).back().attrs = attrs;
 }
 
 std::vector<Member>* AnonymousMember(ParseContext& ctx, const Specifier& specifier) {
@@ -293,7 +293,7 @@ std::vector<Member>* MakeMembers(ParseContext& ctx, const Specifier& specifier, 
     Attributes attrs = specifier.attrs;
     MergeAttributes(attrs, d->attrs);
     members->push_back(Member{(static_cast<uint32_t>(ModedWord(ctx, specifier.word, attrs)) << 16) | DeclaratorWord(specifier, d->code), attrs,
-                              specifier.name, d->name, ctx.StoreDims(d->dims)});
+                              specifier.name, d->name, ctx.tables.StoreDims(d->dims)});
   }
   ctx.FreeDeclarators(list.first);
   return members;
@@ -324,19 +324,19 @@ void AddDimension(ParseContext& ctx, Declarator* d, const ConstValue& size) {
 
 void OpenEnumBody(ParseContext& ctx, Name* tag) {
   auto redefined = [&] { ctx.Report("Enum " + std::string(tag->text) + " is redefined."); };
-  const Binding* b = ctx.FindTag(tag);
+  const Binding* b = ctx.scopes.FindTag(tag);
   if (b && b->kind == kEnumTag) {
     redefined();
   } else {
-    ctx.Declare(tag, kEnumTag, 0, NoValue());
-    if (ctx.FindEnum(tag)) redefined();
+    ctx.scopes.Declare(tag, kEnumTag, 0, NoValue());
+    if (ctx.tables.FindEnum(tag)) redefined();
   }
 }
 
 Enumerator DeclareEnumerator(ParseContext& ctx, Name* name, int64_t value) {
   ctx.running_value = value;
   const int32_t v = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
-  ctx.Declare(name, kEnumeratorSymbol, static_cast<uint32_t>(word::kInt) << 16, IntValue(word::kInt, v));
+  ctx.scopes.Declare(name, kEnumeratorSymbol, static_cast<uint32_t>(word::kInt) << 16, IntValue(word::kInt, v));
   // The next enumerator name follows a value that may have been a sizeof or a cast.
   ctx.type_seen = true;
   return Enumerator{name, v};
@@ -351,13 +351,13 @@ void CloseEnum(ParseContext& ctx, Name* name, std::vector<Enumerator>* list, con
     e.min_value = i == 0 ? v : std::min(e.min_value, v);
     e.max_value = i == 0 ? v : std::max(e.max_value, v);
   }
-  ctx.ChooseEnumBase(e, attrs.packed);
-  ctx.AddEnum(std::move(e));
+  ctx.tables.ChooseEnumBase(e, attrs.packed);
+  ctx.tables.AddEnum(std::move(e));
   ctx.running_value = -1;
 }
 
 ConstValue IdentifierValue(ParseContext& ctx, Name* name) {
-  const Binding* b = ctx.FindSymbol(name);
+  const Binding* b = ctx.scopes.FindSymbol(name);
   if (!b) {
     ctx.Report(std::string(name->text) + " is not defined.");
     return NoValue();
@@ -383,7 +383,7 @@ ConstValue CastValue(ParseContext& ctx, Declarator* type, const ConstValue& valu
     }
     return Convert(value, cast_word == word::kUnsigned ? static_cast<uint16_t>(word::kUnsigned | word::kInt) : cast_word);
   }
-  const Binding* b = name ? ctx.FindSymbol(name) : nullptr;
+  const Binding* b = name ? ctx.scopes.FindSymbol(name) : nullptr;
   if (!b || (b->kind != kTypedefSymbol && b->kind != kObjectSymbol)) {
     ctx.Report((name ? std::string(name->text) : std::string()) + " is not defined.");
     return NoValue();
@@ -397,13 +397,17 @@ ConstValue CastValue(ParseContext& ctx, Declarator* type, const ConstValue& valu
 }
 
 ConstValue SizeOfType(ParseContext& ctx, Declarator* type) {
-  const uint32_t size = ctx.SizeOfTypeName(type->code, type->type_name, type->dims);
+  bool too_deep = false;
+  const uint32_t size = ctx.tables.SizeOfTypeName(type->code, type->type_name, type->dims, too_deep);
+  if (too_deep) ctx.Report("Type is nested too deeply.");
   ctx.FreeDeclarators(type);
   return IntValue(word::kInt, static_cast<int64_t>(size));
 }
 
 ConstValue AlignOfType(ParseContext& ctx, Declarator* type) {
-  const uint32_t align = ctx.AlignOfTypeName(type->code, type->type_name, type->dims);
+  bool too_deep = false;
+  const uint32_t align = ctx.tables.AlignOfTypeName(type->code, type->type_name, type->dims, too_deep);
+  if (too_deep) ctx.Report("Type is nested too deeply.");
   ctx.FreeDeclarators(type);
   return IntValue(word::kInt, static_cast<int64_t>(align));
 }

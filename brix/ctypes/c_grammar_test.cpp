@@ -149,12 +149,12 @@ TEST(CGrammar, ObjectsRecordNoTypeEntry) {
   RawParse r;
   RunRaw(r, "unsigned long int x; extern int f(int a, char *b);");
   ASSERT_TRUE(r.errors.empty()) << r.errors[0];
-  EXPECT_TRUE(r.ctx.typedefs.empty());
-  const Binding* x = r.ctx.FindSymbol(r.ctx.Intern("x"));
+  EXPECT_TRUE(r.ctx.tables.typedefs.empty());
+  const Binding* x = r.ctx.scopes.FindSymbol(r.ctx.Intern("x"));
   ASSERT_TRUE(x);
   EXPECT_EQ(x->kind, kObjectSymbol);
   EXPECT_EQ(x->type, 0x80100000u);
-  EXPECT_EQ(r.ctx.FindSymbol(r.ctx.Intern("a")), nullptr);  // parameters are discarded
+  EXPECT_EQ(r.ctx.scopes.FindSymbol(r.ctx.Intern("a")), nullptr);  // parameters are discarded
 }
 
 struct ExprCase {
@@ -344,7 +344,7 @@ TEST(CGrammar, TheFirstSyntaxErrorEndsTheParse) {
   RunRaw(r, "int a b; int c d; struct S { int x; };");
   EXPECT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(r.result, 1);
-  EXPECT_TRUE(r.ctx.structs.empty());
+  EXPECT_TRUE(r.ctx.tables.structs.empty());
 }
 
 }  // namespace

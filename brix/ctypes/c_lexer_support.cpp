@@ -13,7 +13,7 @@ int ClassifyIdentifier(ParseContext& ctx, const char* text, size_t length, CDECL
   value->name = name;
   if (ctx.after_paren) {
     ctx.after_paren = false;
-    const Binding* b = ctx.FindSymbol(name);
+    const Binding* b = ctx.scopes.FindSymbol(name);
     if (!b) return IDENTIFIER;
     if (b->kind == kTypedefSymbol) return TYPE_NAME;
     if (ctx.in_brackets || ctx.const_expr) return IDENTIFIER;
@@ -21,7 +21,7 @@ int ClassifyIdentifier(ParseContext& ctx, const char* text, size_t length, CDECL
   }
   if (ctx.const_expr) {
     // Inside a constant expression a declared object or enumerator is always an operand.
-    const Binding* b = ctx.FindSymbol(name);
+    const Binding* b = ctx.scopes.FindSymbol(name);
     if (b && b->kind >= kObjectSymbol) return IDENTIFIER;
   }
   return ctx.type_seen ? IDENTIFIER : TYPE_NAME;

@@ -143,17 +143,17 @@ TEST(CLexer, TabAdvancesToTheNextMultipleOfFour) {
   ParseContext ctx;
   ctx.Reset(testing::Target32(), nullptr);
   const char text[] = "a\tab\n\t\tx\tyz";
-  ctx.StartScan(text);
-  ctx.token_end = text + 2;  // after "a\t": column 2 moves to 4
-  EXPECT_EQ(ctx.Column(), 4);
-  ctx.token_end = text + 5;  // after the newline
-  EXPECT_EQ(ctx.Column(), 0);
-  EXPECT_EQ(ctx.Line(), 2);
-  ctx.token_end = text + 7;  // two tabs from column 0
-  EXPECT_EQ(ctx.Column(), 8);
-  ctx.token_end = text + 11;  // "x" to 9, a tab to 12, "yz" to 14
-  EXPECT_EQ(ctx.Column(), 14);
-  EXPECT_EQ(ctx.Line(), 2);
+  ctx.position.StartScan(text);
+  ctx.position.token_end = text + 2;  // after "a\t": column 2 moves to 4
+  EXPECT_EQ(ctx.position.Column(), 4);
+  ctx.position.token_end = text + 5;  // after the newline
+  EXPECT_EQ(ctx.position.Column(), 0);
+  EXPECT_EQ(ctx.position.Line(), 2);
+  ctx.position.token_end = text + 7;  // two tabs from column 0
+  EXPECT_EQ(ctx.position.Column(), 8);
+  ctx.position.token_end = text + 11;  // "x" to 9, a tab to 12, "yz" to 14
+  EXPECT_EQ(ctx.position.Column(), 14);
+  EXPECT_EQ(ctx.position.Line(), 2);
 }
 
 // Text without NUL bytes is read by the full-table scanner, other text by the compressed one. The

@@ -39,13 +39,13 @@ std::string TooDeepLine(uint32_t kind, const Name* name) {
 // The reference check of one type: tags must be defined; a typedef chain must end in a defined tag
 // or a base type. A pointer needs nothing of its target: a pointer at any depth, also one met on the
 // way along a typedef chain, passes (opaque handles). Failures append their line to `errors`.
-bool CheckReference(const ParseContext& ctx, uint32_t type, Name* type_name, std::vector<std::string>& errors) {
+bool CheckReference(const WorkingTables& tables, uint32_t type, Name* type_name, std::vector<std::string>& errors) {
   using namespace typecode;
   if (IsPointer(type)) return true;
   auto tag_defined = [&](uint32_t kind, Name* name) {
-    if (kind == kEnum) return ctx.FindEnum(name) != nullptr;
-    if (kind == kStruct) return ctx.FindStruct(name) != nullptr;
-    if (kind == kUnion) return ctx.FindUnion(name) != nullptr;
+    if (kind == kEnum) return tables.FindEnum(name) != nullptr;
+    if (kind == kStruct) return tables.FindStruct(name) != nullptr;
+    if (kind == kUnion) return tables.FindUnion(name) != nullptr;
     return true;
   };
   const uint32_t kind = Kind(type);
@@ -56,7 +56,7 @@ bool CheckReference(const ParseContext& ctx, uint32_t type, Name* type_name, std
     return false;
   }
   if (kind != kTypedef || !type_name) return true;
-  const TypedefEntry* entry = ctx.FindTypedef(type_name);
+  const TypedefEntry* entry = tables.FindTypedef(type_name);
   if (!entry) return true;
   auto illegal = [&] {
     errors.push_back("type " + Quoted(type_name) + " is defined as illegal type.");
@@ -64,7 +64,7 @@ bool CheckReference(const ParseContext& ctx, uint32_t type, Name* type_name, std
   };
   for (size_t hops = 0; Kind(entry->type) == kTypedef; ++hops) {
     if (IsPointer(entry->type)) return true;
-    const TypedefEntry* next = entry->type_name ? ctx.FindTypedef(entry->type_name) : nullptr;
+    const TypedefEntry* next = entry->type_name ? tables.FindTypedef(entry->type_name) : nullptr;
     if (!next) return illegal();
     if (hops >= kMaxLayoutDepth) {
       errors.push_back(TooDeepLine(kTypedef, type_name));
@@ -90,12 +90,12 @@ bool HoldsNoRecord(const TypeDatabase& db) {
 //   its kin), so equal names meet without comparing texts.
 // - Each map is filled once, in the byte order of the names (into an empty map with a hint at its
 //   end). The orders are kept in the context: a parse that takes the same tables
-//   (ParseContext::AdoptTwin) reuses them.
+//   (WorkingTables::AdoptTwin) reuses them.
 // - Pointer counts run the rules of TypeDatabase::UpdatePointerCounts (PointerRules); into an empty
 //   database over the working tables' members and stored entries instead of names looked up in maps.
 class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
  public:
-  RecordStore(ParseContext& ctx, TypeDatabase& db) : ctx_(ctx), db_(db), fresh_(HoldsNoRecord(db)) {}
+  RecordStore(WorkingTables& tables, TypeDatabase& db) : tables_(tables), db_(db), fresh_(HoldsNoRecord(db)) {}
 
   // --- the store the pointer-count rules read: the stored entries of the working tables ---
   const RecordEntry* FindRecord(const Name* name, bool is_union) const {
@@ -108,17 +108,17 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
     if (!name || name->typedef_index < 0) return false;
     const int32_t winner = typedef_winner_[name->typedef_index];
     if (winner < 0) return false;
-    const TypedefEntry& t = ctx_.typedefs[winner];
-    alias = {t.type, t.type_name, ctx_.DimsOf(t.dims)};
+    const TypedefEntry& t = tables_.typedefs[winner];
+    alias = {t.type, t.type_name, tables_.DimsOf(t.dims)};
     return true;
   }
   bool IsUnion(const RecordEntry* r) const {
-    return !ctx_.unions.empty() && r >= ctx_.unions.data() && r < ctx_.unions.data() + ctx_.unions.size();
+    return !tables_.unions.empty() && r >= tables_.unions.data() && r < tables_.unions.data() + tables_.unions.size();
   }
   size_t MemberCount(const RecordEntry* r) const { return r->member_count; }
   MemberView<Name*> MemberAt(const RecordEntry* r, size_t i) const {
-    const Member& m = ctx_.MembersOf(*r)[i];
-    return {m.type, m.type_name, {}, ctx_.DimsOf(m.dims)};
+    const Member& m = tables_.MembersOf(*r)[i];
+    return {m.type, m.type_name, {}, tables_.DimsOf(m.dims)};
   }
   PointerMemo& Memo(const RecordEntry* r) {
     const int kind = IsUnion(r) ? 1 : 0;
@@ -129,18 +129,18 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
   TypedefEnd<const RecordEntry*> TypedefEndOf(const Name* name) { return FindTypedefEnd(const_cast<Name*>(name)); }
 
   void Run() {
-    orders_known_ = fresh_ && ctx_.store_orders.valid;
+    orders_known_ = fresh_ && tables_.store_orders.valid;
     std::printf("Phase 1: %s\n", TimeOfDay().c_str());
     // Every entry is checked, in table order, so the error lines come as the general path gives them.
     for (int kind = 0; kind < 2; ++kind) {
-      const std::vector<RecordEntry>& table = kind ? ctx_.unions : ctx_.structs;
+      const std::vector<RecordEntry>& table = kind ? tables_.unions : tables_.structs;
       records_[kind].winner.assign(table.size(), -1);
       for (size_t i = 0; i < table.size(); ++i) {
         const RecordEntry& entry = table[i];
         // GNU C's empty body has no first member to check.
         if (entry.member_count != 0) {
-          const Member& first = ctx_.MembersOf(entry).front();
-          if (!CheckReference(ctx_, first.type, first.type_name, db_.errors)) continue;
+          const Member& first = tables_.MembersOf(entry).front();
+          if (!CheckReference(tables_, first.type, first.type_name, db_.errors)) continue;
         }
         int32_t& winner = records_[kind].winner[FirstIndex(entry.name, kind)];
         if (winner < 0) {
@@ -151,27 +151,27 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
       records_[kind].out.assign(table.size(), nullptr);
       NameMap<StructInfo>& map = kind ? db_.unions : db_.structs;
       std::erase_if(records_[kind].stored, [&](uint32_t i) { return Held(map, table[i].name); });
-      records_[kind].sorted = ByName(table, records_[kind].stored, kind ? ctx_.store_orders.unions : ctx_.store_orders.structs);
+      records_[kind].sorted = ByName(table, records_[kind].stored, kind ? tables_.store_orders.unions : tables_.store_orders.structs);
       for (uint32_t i : records_[kind].sorted) records_[kind].out[i] = &Insert(map, table[i].name)->second;
     }
     // Laid out in table order, structures first: a union's size-change lines keep their order.
     for (int kind = 0; kind < 2; ++kind) {
-      const std::vector<RecordEntry>& table = kind ? ctx_.unions : ctx_.structs;
+      const std::vector<RecordEntry>& table = kind ? tables_.unions : tables_.structs;
       for (uint32_t i : records_[kind].stored) {
-        ctx_.LayoutRecord(table[i], kind != 0, *records_[kind].out[i]);
-        if (ctx_.TakeTooDeep()) db_.errors.push_back(TooDeepLine(kind ? typecode::kUnion : typecode::kStruct, table[i].name));
+        tables_.LayoutRecord(table[i], kind != 0, *records_[kind].out[i]);
+        if (tables_.TakeTooDeep()) db_.errors.push_back(TooDeepLine(kind ? typecode::kUnion : typecode::kStruct, table[i].name));
       }
     }
     StoreEnums();
     std::printf("Phase 2: %s\n", TimeOfDay().c_str());
     StoreTypedefs();
     if (fresh_) {
-      for (uint32_t i : records_[0].sorted) records_[0].out[i]->pointer_count = static_cast<uint8_t>(Pointers(&ctx_.structs[i], 0));
+      for (uint32_t i : records_[0].sorted) records_[0].out[i]->pointer_count = static_cast<uint8_t>(Pointers(&tables_.structs[i], 0));
     } else {
       // Records stored before may hold the new ones: every count is taken again.
       db_.UpdatePointerCounts();
     }
-    ctx_.store_orders.valid = fresh_;
+    tables_.store_orders.valid = fresh_;
   }
 
  private:
@@ -184,7 +184,7 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
     std::vector<PointerMemo> memo;   // by entry: its pointer count
   };
 
-  const std::vector<RecordEntry>& Table(int kind) const { return kind ? ctx_.unions : ctx_.structs; }
+  const std::vector<RecordEntry>& Table(int kind) const { return kind ? tables_.unions : tables_.structs; }
 
   static int32_t FirstIndex(const Name* name, int kind) { return kind ? name->union_index : name->struct_index; }
 
@@ -193,7 +193,7 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
   // a name already present keeps its record (Held) and the others are inserted where they belong.
   template <class Map>
   bool Held(const Map& map, const Name* name) const {
-    return !fresh_ && map.find(ParseContext::IdentOf(const_cast<Name*>(name))) != map.end();
+    return !fresh_ && map.find(IdentOf(const_cast<Name*>(name))) != map.end();
   }
   template <class Map, class... Value>
   typename Map::iterator Insert(Map& map, Ident name, Value&&... value) {
@@ -202,7 +202,7 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
   }
   template <class Map>
   typename Map::iterator Insert(Map& map, const Name* name) {
-    return Insert(map, ParseContext::IdentOf(const_cast<Name*>(name)));
+    return Insert(map, IdentOf(const_cast<Name*>(name)));
   }
 
   struct NameKey {
@@ -217,7 +217,7 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
     if (orders_known_ && known.size() == indices.size()) return known;
     std::vector<NameKey> keys;
     keys.reserve(indices.size());
-    for (uint32_t i : indices) keys.push_back({ParseContext::IdentOf(table[i].name).view(), i});
+    for (uint32_t i : indices) keys.push_back({IdentOf(table[i].name).view(), i});
     std::sort(keys.begin(), keys.end(), [](const NameKey& a, const NameKey& b) { return a.text < b.text; });
     known.clear();
     known.reserve(keys.size());
@@ -229,8 +229,8 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
   // same name. In the enum named "msg_type" enumerators beginning with "MSG_TAG_" are left out.
   void StoreEnums() {
     std::vector<uint32_t> stored;
-    for (size_t i = 0; i < ctx_.enums.size(); ++i) {
-      const Name* name = ctx_.enums[i].name;
+    for (size_t i = 0; i < tables_.enums.size(); ++i) {
+      const Name* name = tables_.enums[i].name;
       if (name->enum_index == static_cast<int32_t>(i) && !Held(db_.enums, name)) stored.push_back(static_cast<uint32_t>(i));
     }
     struct Value {
@@ -240,15 +240,15 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
       int32_t value;
     };
     std::vector<Value> values;
-    std::vector<EnumInfo> infos(ctx_.enums.size());
+    std::vector<EnumInfo> infos(tables_.enums.size());
     for (uint32_t i : stored) {
-      const EnumEntry& entry = ctx_.enums[i];
+      const EnumEntry& entry = tables_.enums[i];
       EnumInfo& info = infos[i];
-      info.name = ParseContext::IdentOf(entry.name);
+      info.name = IdentOf(entry.name);
       const bool msg_type = info.name == "msg_type";
       info.enumerators.reserve(entry.enumerators.size());
       for (const Enumerator& e : entry.enumerators) {
-        const Ident name = ParseContext::IdentOf(e.name);
+        const Ident name = IdentOf(e.name);
         if (msg_type && name.view().starts_with("MSG_TAG_")) continue;
         info.enumerators.emplace_back(name, e.value);
         values.push_back({name.view(), static_cast<uint32_t>(values.size()), name, e.value});
@@ -259,11 +259,11 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
       info.size = static_cast<uint8_t>(entry.size);
       info.align = static_cast<uint8_t>(entry.align);
     }
-    for (uint32_t i : ByName(ctx_.enums, stored, ctx_.store_orders.enums)) {
-      Insert(db_.enums, ParseContext::IdentOf(ctx_.enums[i].name), std::move(infos[i]));
+    for (uint32_t i : ByName(tables_.enums, stored, tables_.store_orders.enums)) {
+      Insert(db_.enums, IdentOf(tables_.enums[i].name), std::move(infos[i]));
     }
     // The values in name order, the earlier of equal names first; the first of each name is stored.
-    std::vector<uint32_t>& order = ctx_.store_orders.enum_values;
+    std::vector<uint32_t>& order = tables_.store_orders.enum_values;
     if (!orders_known_ || order.size() != values.size()) {
       std::sort(values.begin(), values.end(), [](const Value& a, const Value& b) {
         return a.text != b.text ? a.text < b.text : a.sequence < b.sequence;
@@ -285,18 +285,18 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
   }
 
   void StoreTypedefs() {
-    typedef_winner_.assign(ctx_.typedefs.size(), -1);
+    typedef_winner_.assign(tables_.typedefs.size(), -1);
     std::vector<uint32_t> stored;
-    std::vector<SizeAlign> layouts(ctx_.typedefs.size());
-    for (size_t i = 0; i < ctx_.typedefs.size(); ++i) {
-      const TypedefEntry& entry = ctx_.typedefs[i];
+    std::vector<SizeAlign> layouts(tables_.typedefs.size());
+    for (size_t i = 0; i < tables_.typedefs.size(); ++i) {
+      const TypedefEntry& entry = tables_.typedefs[i];
       // A typedef is checked through its own name, so a missing tag at the end of its chain is
       // reported as an illegal type of the typedef.
-      if (!CheckReference(ctx_, typecode::kTypedef, entry.name, db_.errors)) continue;
+      if (!CheckReference(tables_, typecode::kTypedef, entry.name, db_.errors)) continue;
       // Laid out even when an earlier typedef of the name wins: the layout remembers records.
-      SizeAlign sa = ctx_.Layout(entry.type, entry.type_name, ctx_.DimsOf(entry.dims));
+      SizeAlign sa = tables_.Layout(entry.type, entry.type_name, tables_.DimsOf(entry.dims));
       if (entry.align != 0) sa.align = entry.align;  // aligned(N) on the typedef
-      if (ctx_.TakeTooDeep()) {
+      if (tables_.TakeTooDeep()) {
         db_.errors.push_back(TooDeepLine(typecode::kTypedef, entry.name));
         continue;
       }
@@ -306,14 +306,14 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
       stored.push_back(static_cast<uint32_t>(i));
       layouts[i] = sa;
     }
-    for (uint32_t i : ByName(ctx_.typedefs, stored, ctx_.store_orders.typedefs)) {
-      const TypedefEntry& entry = ctx_.typedefs[i];
-      const Ident name = ParseContext::IdentOf(entry.name);
+    for (uint32_t i : ByName(tables_.typedefs, stored, tables_.store_orders.typedefs)) {
+      const TypedefEntry& entry = tables_.typedefs[i];
+      const Ident name = IdentOf(entry.name);
       FieldInfo& f = Insert(db_.typedefs, name)->second;
       f.type = entry.type;
-      f.type_name = ParseContext::IdentOf(entry.type_name);
+      f.type_name = IdentOf(entry.type_name);
       f.name = name;
-      const std::span<const uint32_t> dims = ctx_.DimsOf(entry.dims);
+      const std::span<const uint32_t> dims = tables_.DimsOf(entry.dims);
       f.dims.assign(dims.begin(), dims.end());
       f.size = layouts[i].size;
       f.align = static_cast<uint8_t>(layouts[i].align);
@@ -321,7 +321,7 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
     }
   }
 
-  ParseContext& ctx_;
+  WorkingTables& tables_;
   TypeDatabase& db_;
   const bool fresh_;           // the database holds no record yet
   bool orders_known_ = false;  // the context holds the name orders of an earlier store of its tables
@@ -331,8 +331,8 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
 
 void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
   ctx.ReleaseParseState();
-  ctx.ClearLayoutCache();
-  RecordStore(ctx, db).Run();
+  ctx.tables.ClearLayoutCache();
+  RecordStore(ctx.tables, db).Run();
 }
 
 }  // namespace
@@ -412,7 +412,7 @@ int PreparedHeader::RunOnce(ParseContext& ctx, const PlatformDescription& descri
   const PlatformDescription* next = shared && parses_left_ > 1 && planned ? &plan_[at + 1] : nullptr;
   const size_t errors_before = errors->size();
   const int result = RunGrammar(ctx, description, errors, next);
-  tables_shareable_ = next && result == 0 && errors->size() == errors_before && ctx.twin_agrees();
+  tables_shareable_ = next && result == 0 && errors->size() == errors_before && ctx.tables.twin_agrees();
   // The last parse takes these tables: its tokens are not needed. The text stays for a caller that
   // does not follow the plan.
   if (tables_shareable_ && parses_left_ == 2) {
@@ -430,7 +430,7 @@ int PreparedHeader::RunGrammar(ParseContext& ctx, const PlatformDescription& des
       ctx.ResetKeepingNames(description, errors);
     else
       ctx.Reset(description, errors);
-    if (twin) ctx.WatchTwin(*twin);
+    if (twin) ctx.tables.WatchTwin(*twin);
   };
   if (recorded_) {
     // A replay's lines would carry no position: they only tell that this parse must be scanned.
@@ -461,7 +461,7 @@ int PreparedHeader::Scan(ParseContext& ctx) {
   }
   // The first scan that reports nothing is kept for the parses that follow; the last parse keeps none.
   const bool record = !recorded_ && parses_left_ > 1;
-  const size_t errors_before = ctx.ErrorCount();
+  const size_t errors_before = ctx.position.ErrorCount();
   if (record) {
     tape_.Clear();
     tape_.Reserve(text_.size);
@@ -469,7 +469,7 @@ int PreparedHeader::Scan(ParseContext& ctx) {
   const int result = ScanText(ctx, scanner, text_.data.get(), text_.size, record ? &tape_ : nullptr);
   cdecl_yylex_destroy(scanner);
   if (record) {
-    recorded_ = result == 0 && ctx.ErrorCount() == errors_before && tape_.exact();
+    recorded_ = result == 0 && ctx.position.ErrorCount() == errors_before && tape_.exact();
     if (recorded_)
       tape_.Finish(ctx);
     else

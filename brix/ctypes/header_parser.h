@@ -34,7 +34,7 @@ int RunDeclarationParser(ParseContext& ctx, std::FILE* file);
 // When the descriptions of the parses are known in advance (PlanDescriptions), the parses through the
 // shared context() need not run the grammar again: if every sizeof of a parse gives the same value
 // under the next parse's description, the next parse takes the same working tables with the enums'
-// base types of its own description (ParseContext::WatchTwin). Otherwise it replays as above.
+// base types of its own description (WorkingTables::WatchTwin). Otherwise it replays as above.
 class PreparedHeader {
  public:
   // Reads the rest of `file` for `parses` parses: the text and the tokens are freed as soon as the

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <vector>
 
+#include "flat_table.h"
+
 namespace brix {
 
 constinit const Ident::Entry Ident::kEmptyEntry{0, {0}};
@@ -29,29 +31,21 @@ uint64_t Load32(const char* p) {
 
 class Pool {
  public:
+  Pool() { slots_.Reserve(size_t{1} << 15); }
+
   const Ident::Entry* Intern(std::string_view text, uint64_t full_hash) {
     const auto hash = static_cast<uint32_t>(full_hash);
     std::lock_guard<std::mutex> lock(mutex_);
-    size_t mask = slots_.size() - 1;
-    size_t i = hash & mask;
     // A slot keeps the hash beside the entry, so a probe reads an entry only when the hashes agree.
-    for (; slots_[i].entry != nullptr; i = (i + 1) & mask) {
-      const Ident::Entry* e = slots_[i].entry;
-      if (slots_[i].hash == hash && e->size == text.size() && std::memcmp(e->text, text.data(), text.size()) == 0)
-        return e;
-    }
-    if ((count_ + 1) * 2 > slots_.size()) {
-      Grow();
-      mask = slots_.size() - 1;
-      i = hash & mask;
-      while (slots_[i].entry) i = (i + 1) & mask;
-    }
+    const auto [slot, added] = slots_.FindOrAdd(hash, [&](const Slot& s) {
+      return s.key_hash == hash && s.entry->size == text.size() && std::memcmp(s.entry->text, text.data(), text.size()) == 0;
+    });
+    if (!added) return slot->entry;
     Ident::Entry* e = Allocate(text.size());
     e->size = static_cast<uint32_t>(text.size());
     std::memcpy(e->text, text.data(), text.size());
     e->text[text.size()] = '\0';
-    slots_[i] = Slot{hash, e};
-    ++count_;
+    *slot = Slot{hash, e};
     return e;
   }
 
@@ -59,21 +53,11 @@ class Pool {
   static constexpr size_t kBlock = size_t{1} << 20;
 
   struct Slot {
-    uint32_t hash;
+    uint32_t key_hash;
     const Ident::Entry* entry;
+    bool empty() const { return entry == nullptr; }
+    uint64_t hash() const { return key_hash; }
   };
-
-  void Grow() {
-    std::vector<Slot> bigger(slots_.size() * 2, Slot{0, nullptr});
-    const size_t mask = bigger.size() - 1;
-    for (const Slot& slot : slots_) {
-      if (!slot.entry) continue;
-      size_t j = slot.hash & mask;
-      while (bigger[j].entry) j = (j + 1) & mask;
-      bigger[j] = slot;
-    }
-    slots_.swap(bigger);
-  }
 
   // Room for an entry of `length` text bytes, aligned for its header.
   Ident::Entry* Allocate(size_t length) {
@@ -98,8 +82,7 @@ class Pool {
   }
 
   std::mutex mutex_;
-  std::vector<Slot> slots_ = std::vector<Slot>(size_t{1} << 16, Slot{0, nullptr});
-  size_t count_ = 0;
+  FlatTable<Slot> slots_;
   std::vector<char*> blocks_;  // kept so that the blocks stay reachable until exit
   char* next_ = nullptr;
   size_t left_ = 0;

@@ -18,6 +18,10 @@ add_flex_bison_dependency(CDeclScannerFull CDeclGrammar)
 
 add_library(brix_ctypes_reader STATIC
   ${CMAKE_CURRENT_LIST_DIR}/const_value.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scan_position.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/name_table.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scopes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/working_tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/parse_context.cpp
   ${CMAKE_CURRENT_LIST_DIR}/c_lexer_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/c_grammar_actions.cpp

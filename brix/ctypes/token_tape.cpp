@@ -4,42 +4,15 @@
 #include <bit>
 
 namespace brix {
-namespace {
-
-size_t SlotOf(const Name* name, size_t mask) {
-  return static_cast<size_t>((reinterpret_cast<uintptr_t>(name) >> 3) * 0x9e3779b97f4a7c15ull >> 20) & mask;
-}
-
-}  // namespace
-
 uint32_t TokenTape::NameIndex(Name* name) {
-  if ((text_ends_.size() + 1) * 2 > slots_.size()) GrowSlots(slots_.size() * 2);
-  const size_t mask = slots_.size() - 1;
-  size_t i = SlotOf(name, mask);
-  for (; slots_[i].name; i = (i + 1) & mask) {
-    if (slots_[i].name == name) return slots_[i].index;
-  }
+  const auto [slot, added] = slots_.FindOrAdd(HashAddress(name), [&](const Slot& s) { return s.name == name; });
+  if (!added) return slot->index;
   const uint32_t index = static_cast<uint32_t>(text_ends_.size());
   texts_.append(name->text);
   text_ends_.push_back(static_cast<uint32_t>(texts_.size()));
   if (texts_.size() > UINT32_MAX) exact_ = false;
-  slots_[i] = Slot{name, index};
+  *slot = Slot{name, index};
   return index;
-}
-
-void TokenTape::GrowSlots(size_t at_least) {
-  size_t count = 1 << 12;
-  while (count < at_least) count *= 2;
-  if (count <= slots_.size()) return;
-  std::vector<Slot> bigger(count, Slot{nullptr, 0});
-  const size_t mask = bigger.size() - 1;
-  for (const Slot& s : slots_) {
-    if (!s.name) continue;
-    size_t j = SlotOf(s.name, mask);
-    while (bigger[j].name) j = (j + 1) & mask;
-    bigger[j] = s;
-  }
-  slots_.swap(bigger);
 }
 
 void TokenTape::Reserve(size_t bytes) {
@@ -49,7 +22,7 @@ void TokenTape::Reserve(size_t bytes) {
   codes_.reserve(bytes / 4);
   names_.reserve(bytes / 12);
   numbers_.reserve(bytes / 64);
-  GrowSlots(bytes / 64);
+  slots_.Reserve(bytes / 128);
 }
 
 void TokenTape::RecordConstant(const ConstValue& v) {
@@ -62,18 +35,16 @@ void TokenTape::RecordConstant(const ConstValue& v) {
 
 void TokenTape::Finish(const ParseContext& ctx) {
   recorded_names_.assign(text_ends_.size(), nullptr);
-  for (const Slot& s : slots_) {
-    if (s.name) recorded_names_[s.index] = s.name;
-  }
+  slots_.ForEach([&](const Slot& s) { recorded_names_[s.index] = s.name; });
   recorded_by_ = &ctx;
-  recorded_epoch_ = ctx.names_epoch();
-  std::vector<Slot>().swap(slots_);
+  recorded_epoch_ = ctx.names.epoch();
+  slots_.Clear();
 }
 
 void TokenTape::Rewind(ParseContext& ctx) {
   target_ = &ctx;
-  errors_at_start_ = ctx.ErrorCount();
-  if (&ctx == recorded_by_ && ctx.names_epoch() == recorded_epoch_)
+  errors_at_start_ = ctx.position.ErrorCount();
+  if (&ctx == recorded_by_ && ctx.names.epoch() == recorded_epoch_)
     interned_ = recorded_names_;
   else
     interned_.assign(text_ends_.size(), nullptr);
@@ -103,7 +74,7 @@ void TokenTape::Clear() {
   std::vector<int64_t>().swap(numbers_);
   std::string().swap(texts_);
   std::vector<uint32_t>().swap(text_ends_);
-  std::vector<Slot>().swap(slots_);
+  slots_.Clear();
   std::vector<Name*>().swap(recorded_names_);
   recorded_by_ = nullptr;
   recorded_epoch_ = 0;

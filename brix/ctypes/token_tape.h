@@ -11,6 +11,7 @@
 
 #include "c_grammar.hpp"
 #include "const_value.h"
+#include "flat_table.h"
 #include "parse_context.h"
 
 namespace brix {
@@ -49,7 +50,7 @@ class TokenTape {
   // The next token and its value; the end (0) once all are given or once the context has reported
   // anything, since a replay that reports is thrown away.
   int Next(CDECL_YYSTYPE* value) {
-    if (code_at_ >= codes_.size() || target_->ErrorCount() != errors_at_start_) return 0;
+    if (code_at_ >= codes_.size() || target_->position.ErrorCount() != errors_at_start_) return 0;
     const int token = codes_[code_at_++];
     if (token == IDENTIFIER || token == TYPE_NAME) {
       Name* name = interned_[names_[name_at_]];
@@ -71,7 +72,6 @@ class TokenTape {
   friend struct TokenTapeTestPeer;
 
   uint32_t NameIndex(Name* name);
-  void GrowSlots(size_t at_least);
   void RecordConstant(const ConstValue& v);
   Name* InternName(uint32_t index);
   ConstValue NextConstant();
@@ -85,12 +85,14 @@ class TokenTape {
   size_t token_count_ = 0;
   bool exact_ = true;
 
-  // While recording: the distinct names by address (open addressing).
+  // While recording: the distinct names by address.
   struct Slot {
     Name* name;
     uint32_t index;
+    bool empty() const { return name == nullptr; }
+    uint64_t hash() const { return HashAddress(name); }
   };
-  std::vector<Slot> slots_;
+  FlatTable<Slot> slots_;
 
   // The recording context's names by index, while that context keeps them.
   const ParseContext* recorded_by_ = nullptr;

@@ -243,8 +243,8 @@ TEST(PreparedHeader, RunKeepsTheLinesAlreadyInTheCallersList) {
   for (const PlatformDescription& d : {Target32(), Wide64()}) {
     ParseContext ctx;
     EXPECT_EQ(header.Run(ctx, d, &lines), 0);
-    ASSERT_EQ(ctx.enums.size(), 1u);
-    EXPECT_EQ(ctx.enums[0].enumerators[0].value, static_cast<int32_t>(d.long_size));
+    ASSERT_EQ(ctx.tables.enums.size(), 1u);
+    EXPECT_EQ(ctx.tables.enums[0].enumerators[0].value, static_cast<int32_t>(d.long_size));
   }
   EXPECT_EQ(lines, std::vector<std::string>{"earlier"});
   EXPECT_EQ(header.replays(), 1);

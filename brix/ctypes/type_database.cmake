@@ -6,4 +6,5 @@ target_link_libraries(brix_type_database PUBLIC brix_host)
 
 project_add_gtest(type_database_test LABEL brix
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/type_database_test.cpp ${CMAKE_CURRENT_LIST_DIR}/ident_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/flat_table_test.cpp
   LIBS brix_type_database)

@@ -1,10 +1,10 @@
 // Records and layout rules of the type model of one platform.
 #include "type_database.h"
 
+#include "flat_table.h"
 #include "layout_rules.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
@@ -281,56 +281,31 @@ bool TypeDatabase::AddMessage(uint32_t id, const FieldInfo& f) { return messages
 
 namespace {
 
-// Open addressing keyed by address, for the lookups of one run over many records. Nothing is allocated
-// until the first insertion.
+// Values by address, for the lookups of one run over many records. A new value starts as zero bytes,
+// which is the value-initialised value of every type kept here.
 template <class V>
 class AddressMap {
  public:
-  void Reserve(size_t count) {
-    if (count * 2 > slots_.size()) Rehash(std::bit_ceil(std::max<size_t>(count * 2, 64)));
-  }
-  // The value of `key` and whether it was inserted now (then value-initialised). The address stays
-  // valid until the next insertion.
+  void Reserve(size_t count) { slots_.Reserve(count); }
+  // The value of `key` and whether it was inserted now. The address stays valid until the next insertion.
   std::pair<V*, bool> Insert(const void* key) {
-    if ((count_ + 1) * 2 > slots_.size()) Rehash(std::max<size_t>(64, slots_.size() * 2));
-    size_t i = Home(key);
-    for (; slots_[i].key != nullptr; i = (i + 1) & (slots_.size() - 1)) {
-      if (slots_[i].key == key) return {&slots_[i].value, false};
-    }
-    slots_[i].key = key;
-    ++count_;
-    return {&slots_[i].value, true};
+    const auto [slot, added] = slots_.FindOrAdd(HashAddress(key), [&](const Slot& s) { return s.key == key; });
+    if (added) slot->key = key;
+    return {&slot->value, added};
   }
   V* Find(const void* key) {
-    if (slots_.empty()) return nullptr;
-    for (size_t i = Home(key); slots_[i].key != nullptr; i = (i + 1) & (slots_.size() - 1)) {
-      if (slots_[i].key == key) return &slots_[i].value;
-    }
-    return nullptr;
+    Slot* slot = slots_.Find(HashAddress(key), [&](const Slot& s) { return s.key == key; });
+    return slot ? &slot->value : nullptr;
   }
 
  private:
   struct Slot {
-    const void* key = nullptr;
-    V value{};
+    const void* key;
+    V value;
+    bool empty() const { return key == nullptr; }
+    uint64_t hash() const { return HashAddress(key); }
   };
-  size_t Home(const void* key) const {
-    const uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) * 0x9e3779b97f4a7c15ull;
-    return static_cast<size_t>(h >> 32) & (slots_.size() - 1);
-  }
-  void Rehash(size_t size) {
-    std::vector<Slot> old(size);
-    old.swap(slots_);
-    for (Slot& slot : old) {
-      if (slot.key == nullptr) continue;
-      size_t i = Home(slot.key);
-      while (slots_[i].key != nullptr) i = (i + 1) & (slots_.size() - 1);
-      slots_[i] = std::move(slot);
-    }
-  }
-
-  std::vector<Slot> slots_;
-  size_t count_ = 0;
+  FlatTable<Slot> slots_;
 };
 
 // Pointer counts of stored records, with the name lookups of a run over many records remembered by

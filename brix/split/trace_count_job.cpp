@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "flat_table.h"
 #include "host.h"
 
 namespace brix {
@@ -22,24 +23,23 @@ struct Closer {
 using File = std::unique_ptr<std::FILE, Closer>;
 
 // The string table: each distinct content once, with its written form ("NULL" for the empty content
-// is decided by the caller). Open addressing over one slot array with the hashes, and the texts side by
-// side in one arena, so that a line's lookup touches a slot and then the text it compares.
+// is decided by the caller). The slots keep the hashes, and the texts lie side by side in one arena,
+// so that a line's lookup touches a slot and then the text it compares.
 class FormTable {
  public:
-  FormTable() : slots_(1024) {}
+  FormTable() { slots_.Reserve(512); }
 
   // The written form of `content`, encoded and stored when it is new.
   std::string_view Find(std::string_view content) {
     const uint64_t hash = std::hash<std::string_view>{}(content) | 1;  // 0 marks an empty slot
-    size_t i = hash & (slots_.size() - 1);
-    for (;; i = (i + 1) & (slots_.size() - 1)) {
-      const Slot& slot = slots_[i];
-      if (slot.hash == 0) break;
-      const Entry& e = entries_[slot.entry];
-      if (slot.hash == hash && e.content_size == content.size() &&
-          std::memcmp(arena_.data() + e.content, content.data(), content.size()) == 0) {
-        return std::string_view(arena_).substr(e.form, e.form_size);
-      }
+    const auto [slot, added] = slots_.FindOrAdd(hash, [&](const Slot& s) {
+      const Entry& e = entries_[s.entry];
+      return s.key_hash == hash && e.content_size == content.size() &&
+             std::memcmp(arena_.data() + e.content, content.data(), content.size()) == 0;
+    });
+    if (!added) {
+      const Entry& e = entries_[slot->entry];
+      return std::string_view(arena_).substr(e.form, e.form_size);
     }
     Entry e;
     e.content = arena_.size();
@@ -48,9 +48,8 @@ class FormTable {
     e.form = arena_.size();
     AppendRunLength(content, arena_);
     e.form_size = arena_.size() - e.form;
-    slots_[i] = Slot{hash, entries_.size()};
+    *slot = Slot{hash, entries_.size()};
     entries_.push_back(e);
-    if (entries_.size() * 2 > slots_.size()) Grow();
     return std::string_view(arena_).substr(e.form, e.form_size);
   }
 
@@ -58,25 +57,16 @@ class FormTable {
 
  private:
   struct Slot {
-    uint64_t hash = 0;
-    size_t entry = 0;
+    uint64_t key_hash;
+    size_t entry;
+    bool empty() const { return key_hash == 0; }
+    uint64_t hash() const { return key_hash; }
   };
   struct Entry {
     size_t content, content_size, form, form_size;
   };
 
-  void Grow() {
-    std::vector<Slot> bigger(slots_.size() * 2);
-    for (const Slot& slot : slots_) {
-      if (slot.hash == 0) continue;
-      size_t i = slot.hash & (bigger.size() - 1);
-      while (bigger[i].hash != 0) i = (i + 1) & (bigger.size() - 1);
-      bigger[i] = slot;
-    }
-    slots_.swap(bigger);
-  }
-
-  std::vector<Slot> slots_;
+  FlatTable<Slot> slots_;
   std::vector<Entry> entries_;
   std::string arena_;
 };

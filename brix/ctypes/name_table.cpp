@@ -1,0 +1,66 @@
+// Interning of the identifiers of a declaration parse.
+#include "name_table.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+namespace brix {
+namespace {
+
+constexpr size_t kTextBlock = 1 << 16;
+constexpr size_t kInitialNames = 3 << 10;
+constexpr size_t kMaxExpectedNames = 3 << 20;
+
+std::atomic<uint64_t> next_epoch{1};
+
+}  // namespace
+
+NameTable::NameTable() { Clear(); }
+NameTable::~NameTable() = default;
+
+void NameTable::Clear() {
+  epoch_ = next_epoch.fetch_add(1, std::memory_order_relaxed);
+  lookup_.Clear();
+  lookup_.Reserve(kInitialNames);
+  pool_.clear();
+  text_blocks_.clear();
+  text_left_ = 0;
+  text_next_ = nullptr;
+}
+
+void NameTable::ReleaseLookup() { lookup_.Clear(); }
+
+void NameTable::ExpectText(size_t bytes) {
+  if (!pool_.empty()) return;
+  // Firmware headers hold about one distinct name (anonymous ones included) per 80 bytes.
+  lookup_.Reserve(std::clamp(bytes / 80, kInitialNames, kMaxExpectedNames));
+}
+
+Name* NameTable::Intern(std::string_view text) {
+  if (lookup_.capacity() == 0) {
+    // Released after the grammar finished: the names kept are entered again.
+    lookup_.Reserve(std::max(kInitialNames, pool_.size() + 1));
+    for (Name& n : pool_) lookup_.Add(Slot{n.hash, &n});
+  }
+  const uint64_t hash = HashText(text);
+  const auto [slot, added] = lookup_.FindOrAdd(hash, [&](const Slot& s) { return s.key_hash == hash && s.name->text == text; });
+  if (!added) return slot->name;
+  if (text.size() > text_left_) {
+    const size_t block = std::max(kTextBlock, text.size());
+    text_blocks_.emplace_back(new char[block]);
+    text_next_ = text_blocks_.back().get();
+    text_left_ = block;
+  }
+  std::memcpy(text_next_, text.data(), text.size());
+  std::string_view stored(text_next_, text.size());
+  text_next_ += text.size();
+  text_left_ -= text.size();
+  Name& n = pool_.emplace_back();
+  n.text = stored;
+  n.hash = hash;
+  *slot = Slot{hash, &n};
+  return &n;
+}
+
+}  // namespace brix

@@ -1,0 +1,82 @@
+// The interned identifiers of a declaration parse: equal texts share one Name, so names compare by
+// address, and each name carries the per-name state of the other parts of the parse.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "flat_table.h"
+#include "ident.h"
+
+namespace brix {
+
+struct Binding;
+
+// Each part of the parse keeps its own fields of a name and clears them itself.
+struct Name {
+  std::string_view text;
+  uint64_t hash = 0;
+  // Scopes: the innermost visible binding of the ordinary-identifier and tag namespaces.
+  Binding* symbol = nullptr;  // typedef, object or enumerator (kinds 3 to 5)
+  Binding* tag = nullptr;     // structure, union or enum tag (kinds 0 to 2)
+  // Working tables: the first entry of this name in each table (-1: none), and the remembered
+  // layouts of the structure and union of this name.
+  int32_t struct_index = -1, union_index = -1, enum_index = -1, typedef_index = -1;
+  bool struct_cached = false, union_cached = false;
+  uint8_t in_progress = 0;  // 1 structure, 2 union: being laid out
+  bool has_ident = false;   // `ident` holds the text's model name
+  uint32_t struct_size = 0, struct_align = 0, union_size = 0, union_align = 0;
+  Ident ident;  // the model's name for this text, made on first use (see IdentOf)
+};
+
+// The model's name for an interned name (empty for none), made once per name.
+inline Ident IdentOf(Name* name) {
+  if (!name) return Ident();
+  if (!name->has_ident) {
+    name->ident = Ident(name->text, name->hash);
+    name->has_ident = true;
+  }
+  return name->ident;
+}
+
+class NameTable {
+ public:
+  NameTable();
+  ~NameTable();
+  NameTable(const NameTable&) = delete;
+  NameTable& operator=(const NameTable&) = delete;
+
+  // Drops every name.
+  void Clear();
+  // Changes whenever the names are dropped; a Name* taken under one value stays valid while the value
+  // is the same.
+  uint64_t epoch() const { return epoch_; }
+
+  Name* Intern(std::string_view text);
+  // Sizes the lookup for a text of `bytes` bytes before its first name.
+  void ExpectText(size_t bytes);
+  // Frees the lookup while the names stay; the next Intern builds it again.
+  void ReleaseLookup();
+
+ private:
+  // The hash beside the name: a probe touches a name only when the hashes agree.
+  struct Slot {
+    uint64_t key_hash;
+    Name* name;
+    bool empty() const { return name == nullptr; }
+    uint64_t hash() const { return key_hash; }
+  };
+
+  FlatTable<Slot, 3> lookup_;
+  std::deque<Name> pool_;
+  std::vector<std::unique_ptr<char[]>> text_blocks_;
+  size_t text_left_ = 0;
+  char* text_next_ = nullptr;
+  uint64_t epoch_ = 0;
+};
+
+}  // namespace brix
