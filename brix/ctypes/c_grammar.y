@@ -338,6 +338,18 @@ enum_specifier
       $$ = MakeSpecifier(0, false, word::kEnum, $2);
     }
   | enum_keyword IDENTIFIER                         { $$ = MakeSpecifier(0, false, word::kEnum, $2); }
+  | enum_keyword attributes '{' enumerator_list '}' body_attributes {
+      Name* name = AnonymousName(*ctx, "enum_gename_", ctx->enum_counter);
+      MergeAttributes($2, $6);
+      CloseEnum(*ctx, name, $4, $2);
+      $$ = MakeSpecifier(0, false, word::kEnum, name);
+    }
+  | enum_keyword attributes IDENTIFIER '{' { OpenEnumBody(*ctx, $3); } enumerator_list '}' body_attributes {
+      MergeAttributes($2, $8);
+      CloseEnum(*ctx, $3, $6, $2);
+      $$ = MakeSpecifier(0, false, word::kEnum, $3);
+    }
+  | enum_keyword attributes IDENTIFIER              { $$ = MakeSpecifier(0, false, word::kEnum, $3); }
   ;
 
 enum_keyword

@@ -312,6 +312,10 @@ INSTANTIATE_TEST_SUITE_P(
         GnuCase{"typedef int r_t __attribute__ ((__mode__ (__word__))); typedef unsigned q_t __attribute__((mode(QI)));\n"
                 "struct S { q_t q; r_t r; long long x __attribute__((mode(HI))); };",
                 "S", 12, 4, {0, 4, 8}},
+        // A packed enum takes the smallest type that holds its values.
+        GnuCase{"enum __attribute__((packed)) E { A, B = 200 }; enum F { C = -1 } __attribute__((__packed__));\n"
+                "struct S { enum E e; enum F f; int i; };",
+                "S", 8, 4, {0, 1, 4}},
         // __builtin_va_list is an opaque pointer.
         GnuCase{"typedef __builtin_va_list va; struct S { char c; va v; va *p; };", "S", 12, 4, {0, 4, 8}}));
 
