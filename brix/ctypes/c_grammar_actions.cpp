@@ -192,13 +192,13 @@ void CloseBody(ParseContext& ctx, int is_union, Name* name, std::vector<Member>*
   else
     ctx.tables.AddStruct(name, *members);
   // A #pragma pack applies to the records whose bodies close while it is in force.
-  (is_union ? ctx.tables.unions : ctx.tables.structs).back().pack = static_cast<uint8_t>(ctx.pack_current);
+  ctx.tables.SetLastRecordPack(is_union != 0, static_cast<uint8_t>(ctx.pack_current));
   ctx.FreeMembers(members);
   ctx.scopes.Close();
 }
 
 void SetRecordAttributes(ParseContext& ctx, int is_union, const Attributes& attrs) {
-  (is_union ? ctx.tables.unions : ctx.tables.structs).back().attrs = attrs;
+  ctx.tables.SetLastRecordAttributes(is_union != 0, attrs);
 }
 
 std::vector<Member>* AnonymousMember(ParseContext& ctx, const Specifier& specifier) {

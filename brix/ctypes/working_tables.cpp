@@ -2,6 +2,7 @@
 // second platform's sizeof values.
 #include "working_tables.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "const_value.h"
@@ -28,6 +29,8 @@ void WorkingTables::Reset(const PlatformDescription& description) {
   typedefs.clear();
   dim_pool_.clear();
   member_store_.clear();
+  struct_extras_.clear();
+  union_extras_.clear();
   store_orders = StoreOrders{};
   description_ = description;
   twin_watched_ = twin_agrees_ = in_twin_ = false;
@@ -36,7 +39,7 @@ void WorkingTables::Reset(const PlatformDescription& description) {
 }
 
 RecordEntry WorkingTables::StoreMembers(Name* name, const std::vector<Member>& members) {
-  RecordEntry e{name, static_cast<uint32_t>(member_store_.size()), static_cast<uint32_t>(members.size()), Attributes{0, false, kModeNone}, 0};
+  RecordEntry e{name, static_cast<uint32_t>(member_store_.size()), static_cast<uint32_t>(members.size())};
   member_store_.insert(member_store_.end(), members.begin(), members.end());
   return e;
 }
@@ -140,6 +143,30 @@ void WorkingTables::LayoutRecord(const RecordEntry& entry, bool is_union, Struct
   SizeAlign r = LayoutEntry(entry, is_union, &out);
   entry.name->in_progress &= static_cast<uint8_t>(~flag);
   if (SizeAlign cached; !Cached(entry.name, is_union, cached)) Remember(entry.name, is_union, r);
+}
+
+WorkingTables::RecordExtras& WorkingTables::LastExtras(bool is_union) {
+  std::vector<RecordExtras>& extras = is_union ? union_extras_ : struct_extras_;
+  const uint32_t index = static_cast<uint32_t>((is_union ? unions : structs).size() - 1);
+  if (extras.empty() || extras.back().index != index) extras.push_back(RecordExtras{index, Attributes{0, false, kModeNone}, 0});
+  return extras.back();
+}
+
+void WorkingTables::SetLastRecordAttributes(bool is_union, const Attributes& attrs) {
+  if (attrs.packed || attrs.align_log2) LastExtras(is_union).attrs = attrs;
+}
+
+void WorkingTables::SetLastRecordPack(bool is_union, uint8_t pack) {
+  if (pack) LastExtras(is_union).pack = pack;
+}
+
+RecordAttributes WorkingTables::AttributesOf(const RecordEntry& entry, bool is_union) const {
+  const std::vector<RecordExtras>& extras = is_union ? union_extras_ : struct_extras_;
+  if (extras.empty()) return {};
+  const uint32_t index = static_cast<uint32_t>(&entry - (is_union ? unions : structs).data());
+  const auto it = std::lower_bound(extras.begin(), extras.end(), index, [](const RecordExtras& e, uint32_t i) { return e.index < i; });
+  if (it == extras.end() || it->index != index) return {};
+  return RecordAttributes{it->attrs.packed, AlignmentOf(it->attrs), it->pack};
 }
 
 uint32_t WorkingTables::SizeOfTypeName(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep) {
@@ -251,7 +278,7 @@ SizeAlign WorkingTables::LayoutEntry(const RecordEntry& entry, bool is_union, St
     return MemberView<Name*>{m.type, m.type_name, m.name ? m.name->text : std::string_view(), DimsOf(m.dims),
                              m.attrs.packed, AlignmentOf(m.attrs)};
   };
-  const RecordAttributes record{entry.attrs.packed, AlignmentOf(entry.attrs), entry.pack};
+  const RecordAttributes record = AttributesOf(entry, is_union);
   if (!out)
     return LayoutMembers(members.size(), is_union, member_at, [](size_t, uint32_t, uint32_t, uint32_t) {}, nullptr, nullptr, record);
   out->name = IdentOf(entry.name);

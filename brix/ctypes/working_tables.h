@@ -52,8 +52,6 @@ struct RecordEntry {  // a structure or union; its members are in the tables' me
   Name* name;
   uint32_t first_member;
   uint32_t member_count;
-  Attributes attrs;  // packed or aligned(N) on the record
-  uint8_t pack;      // the #pragma pack in force when the body closed (0: none)
 };
 
 struct EnumEntry {
@@ -96,6 +94,11 @@ class WorkingTables : public LayoutRules<WorkingTables> {
   }
   // Enter a structure or union with a copy of `members`.
   void AddStruct(Name* name, const std::vector<Member>& members);
+  // What the declaration of the record added last says about its layout besides its members
+  // (packed, aligned(N), the #pragma pack in force). Kept apart, for the few records that have it.
+  void SetLastRecordAttributes(bool is_union, const Attributes& attrs);
+  void SetLastRecordPack(bool is_union, uint8_t pack);
+  RecordAttributes AttributesOf(const RecordEntry& entry, bool is_union) const;
   void AddUnion(Name* name, const std::vector<Member>& members);
   std::span<const Member> MembersOf(const RecordEntry& e) const { return {member_store_.data() + e.first_member, e.member_count}; }
   void AddEnum(EnumEntry&& e);
@@ -157,7 +160,14 @@ class WorkingTables : public LayoutRules<WorkingTables> {
 
   PlatformDescription description_{};
   std::vector<uint32_t> dim_pool_;
-  std::vector<Member> member_store_;  // the members of every record, one after another
+  std::vector<Member> member_store_;
+  struct RecordExtras {
+    uint32_t index;  // in the structures or unions
+    Attributes attrs;
+    uint8_t pack;
+  };
+  RecordExtras& LastExtras(bool is_union);
+  std::vector<RecordExtras> struct_extras_, union_extras_;  // in table order  // the members of every record, one after another
 
   // The twin: its description, whether it is watched and still agrees, and while its layouts are being
   // computed (in_twin_: description_ holds the twin's, the records' layouts are remembered apart).
