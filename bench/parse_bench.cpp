@@ -1,13 +1,11 @@
 // Reads one preprocessed header the way the target information job does: both configuration
-// files, then one parse for the target and one for the PC side. Prints the record counts and the
-// time of each parse; exits non-zero when a configuration or a parse fails.
+// files, then one parse for the target and one for the PC side. Prints the record counts, the time
+// of each parse and the route the PC parse took; exits non-zero when a configuration or a parse fails.
 //
-//   brix_parse_bench [--scan-only | --replay] HEADER TARGET_CONFIG PC_CONFIG
+//   brix_parse_bench [--rescan] HEADER TARGET_CONFIG PC_CONFIG
 //
-// --scan-only runs the two parses' scanner (or replay) and grammar without storing records, to tell
-// the cost of reading the declarations from the cost of building the TypeDatabase records.
-// --replay makes the PC parse replay the target parse's tokens even where it could take its tables
-// (as it must when a sizeof differs between the platforms).
+// --rescan makes the PC parse scan the text again where it would replay the target parse's tokens
+// (when a sizeof differs between the platforms), to compare the two.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -22,7 +20,6 @@
 
 #include "header_parser.h"
 #include "heap.h"
-#include "parse_context.h"
 #include "platform_config.h"
 #include "type_database.h"
 
@@ -44,14 +41,13 @@ bool ReadConfig(const char* path, brix::PlatformDescription& d) {
 
 int main(int argc, char** argv) {
   brix::host::PrepareHeapForLargeInputs();  // as brix does
-  const bool scan_only = argc > 1 && std::strcmp(argv[1], "--scan-only") == 0;
-  const bool replay = argc > 1 && std::strcmp(argv[1], "--replay") == 0;
-  if (scan_only || replay) {
+  const bool rescan = argc > 1 && std::strcmp(argv[1], "--rescan") == 0;
+  if (rescan) {
     --argc;
     ++argv;
   }
   if (argc != 4) {
-    std::cerr << "usage: " << argv[0] << " [--scan-only | --replay] HEADER TARGET_CONFIG PC_CONFIG" << std::endl;
+    std::cerr << "usage: " << argv[0] << " [--rescan] HEADER TARGET_CONFIG PC_CONFIG" << std::endl;
     return 2;
   }
   // Kept until the process ends, as brix keeps its databases (see KeepUntilExit).
@@ -69,43 +65,28 @@ int main(int argc, char** argv) {
     std::cerr << "Open file " << argv[1] << " failed." << std::endl;
     return 1;
   }
-  // Read once and scanned once, as the job does; the second parse takes the first one's tables or
-  // replays its tokens.
-  brix::PreparedHeader text(header, 2);
-  if (!replay) text.PlanDescriptions({td, pd});
-  if (scan_only) {
-    for (const brix::PlatformDescription* d : {&td, &pd}) {
-      auto ctx = std::make_unique<brix::ParseContext>();
-      std::vector<std::string> errors;
-      const auto start = std::chrono::steady_clock::now();
-      text.Run(*ctx, *d, &errors);
-      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      if (!errors.empty()) {
-        std::cerr << errors[0] << std::endl;
-        return 1;
-      }
-      std::printf("%s: %.3f s, %zu structures, %zu typedefs", text.replays() ? "replay" : "scan", seconds, ctx->tables.structs.size(),
-                  ctx->tables.typedefs.size());
-      if (d == &td) std::printf(", %zu tokens kept in %zu bytes", text.tape().token_count(), text.tape().MemoryBytes());
-      std::printf("\n");
-    }
-    std::fclose(header);
-    return 0;
-  }
-  for (brix::TypeDatabase* db : {&target, &pc}) {
-    const auto start = std::chrono::steady_clock::now();
-    const int errors = db->ParseHeader(text);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    for (int i = 0; i < errors && i < 5; ++i) std::cerr << db->ErrorLine(static_cast<size_t>(i)) << std::endl;
-    if (errors) return 1;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%s: %.3f s (%s), peak %ld MB so far, %zu structures, %zu unions, %zu enums, %zu typedefs, %zu enumerators\n",
-                db == &target ? "target" : "pc", seconds,
-                db == &target ? "scanned" : text.shared_tables() != 0 ? "tables shared" : text.replays() != 0 ? "replayed" : "scanned",
-                usage.ru_maxrss / 1024, db->structs.size(), db->unions.size(), db->enums.size(), db->typedefs.size(),
-                db->enum_values.size());
-  }
+  auto start = std::chrono::steady_clock::now();
+  double seconds[2] = {0, 0};
+  bool ok = true;
+  const brix::SecondParse route = brix::ParseForTwoPlatforms(
+      header, target, pc,
+      [&](brix::TypeDatabase& db, int errors) {
+        const auto now = std::chrono::steady_clock::now();
+        seconds[&db == &pc] = std::chrono::duration<double>(now - start).count();
+        start = now;
+        for (int i = 0; i < errors && i < 5; ++i) std::cerr << db.ErrorLine(static_cast<size_t>(i)) << std::endl;
+        return ok = errors == 0;
+      },
+      !rescan);
   std::fclose(header);
+  if (!ok) return 1;
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  for (const brix::TypeDatabase* db : {&target, &pc}) {
+    std::printf("%s: %.3f s (%s), %zu structures, %zu unions, %zu enums, %zu typedefs, %zu enumerators\n",
+                db == &target ? "target" : "pc", seconds[db == &pc], db == &target ? "scanned" : brix::RouteName(route),
+                db->structs.size(), db->unions.size(), db->enums.size(), db->typedefs.size(), db->enum_values.size());
+  }
+  std::printf("peak %ld MB\n", usage.ru_maxrss / 1024);
   return 0;
 }

@@ -33,19 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wide.max_align = 8;
   std::FILE* f = OpenBytes(data, size);
   if (!f) return 0;
-  brix::PreparedHeader header(f, 2);
+  brix::TypeDatabase both[2];
+  both[0].SetDescription(narrow);
+  both[1].SetDescription(wide);
+  brix::ParseForTwoPlatforms(f, both[0], both[1], [](brix::TypeDatabase&, int) { return true; });
   std::fclose(f);
-  header.PlanDescriptions({narrow, wide});
-  for (const brix::PlatformDescription* d : {&narrow, &wide}) {
-    brix::TypeDatabase prepared, independent;
-    prepared.SetDescription(*d);
-    independent.SetDescription(*d);
-    prepared.ParseHeader(header);
+  for (const brix::TypeDatabase& parsed : both) {
+    brix::TypeDatabase independent;
+    independent.SetDescription(parsed.description);
     std::FILE* g = OpenBytes(data, size);
     if (!g) return 0;
     independent.ParseHeader(g);
     std::fclose(g);
-    if (!(prepared == independent) || prepared.errors != independent.errors) __builtin_trap();
+    if (!(parsed == independent) || parsed.errors != independent.errors) __builtin_trap();
   }
   return 0;
 }

@@ -93,7 +93,7 @@ uint16_t ModedWord(ParseContext& ctx, uint16_t w, const Attributes& attrs) {
     ctx.Report("Attribute mode on a type that is no integer is not supported.");
     return w;
   }
-  const uint16_t moded = ctx.tables.ModeWord(attrs.mode, w);
+  const uint16_t moded = ctx.sizes->ModeWord(attrs.mode, w);
   if (moded == 0) {
     ctx.Report("Attribute mode names a size that no integer type of the platform has.");
     return w;
@@ -344,14 +344,13 @@ Enumerator DeclareEnumerator(ParseContext& ctx, Name* name, int64_t value) {
 
 void CloseEnum(ParseContext& ctx, Name* name, std::vector<Enumerator>* list, const Attributes& attrs) {
   if (attrs.align_log2) ctx.Report("Attribute aligned on an enum is not supported.");
-  EnumEntry e{name, 0, 0, 0, 0, 0, std::vector<Enumerator>(list->begin(), list->end())};
+  EnumEntry e{name, 0, 0, std::vector<Enumerator>(list->begin(), list->end()), attrs.packed};
   ctx.FreeEnumerators(list);
   for (size_t i = 0; i < e.enumerators.size(); ++i) {
     const int64_t v = e.enumerators[i].value;
     e.min_value = i == 0 ? v : std::min(e.min_value, v);
     e.max_value = i == 0 ? v : std::max(e.max_value, v);
   }
-  ctx.tables.ChooseEnumBase(e, attrs.packed);
   ctx.tables.AddEnum(std::move(e));
   ctx.running_value = -1;
 }
@@ -396,20 +395,21 @@ ConstValue CastValue(ParseContext& ctx, Declarator* type, const ConstValue& valu
   return Convert(value, base);
 }
 
-ConstValue SizeOfType(ParseContext& ctx, Declarator* type) {
+namespace {
+
+// sizeof or __alignof__ of a type name, as an int; releases the type name's declarator.
+ConstValue Measure(ParseContext& ctx, Declarator* type, bool alignment) {
   bool too_deep = false;
-  const uint32_t size = ctx.tables.SizeOfTypeName(type->code, type->type_name, type->dims, too_deep);
+  const uint32_t value = alignment ? ctx.sizes->AlignOf(type->code, type->type_name, type->dims, too_deep)
+                                   : ctx.sizes->SizeOf(type->code, type->type_name, type->dims, too_deep);
   if (too_deep) ctx.Report("Type is nested too deeply.");
   ctx.FreeDeclarators(type);
-  return IntValue(word::kInt, static_cast<int64_t>(size));
+  return IntValue(word::kInt, static_cast<int64_t>(value));
 }
 
-ConstValue AlignOfType(ParseContext& ctx, Declarator* type) {
-  bool too_deep = false;
-  const uint32_t align = ctx.tables.AlignOfTypeName(type->code, type->type_name, type->dims, too_deep);
-  if (too_deep) ctx.Report("Type is nested too deeply.");
-  ctx.FreeDeclarators(type);
-  return IntValue(word::kInt, static_cast<int64_t>(align));
-}
+}  // namespace
+
+ConstValue SizeOfType(ParseContext& ctx, Declarator* type) { return Measure(ctx, type, false); }
+ConstValue AlignOfType(ParseContext& ctx, Declarator* type) { return Measure(ctx, type, true); }
 
 }  // namespace brix::actions

@@ -141,7 +141,7 @@ TEST(CLexer, SeveralReportsOnOneLineEachHaveTheirColumn) {
 
 TEST(CLexer, TabAdvancesToTheNextMultipleOfFour) {
   ParseContext ctx;
-  ctx.Reset(testing::Target32(), nullptr);
+  ctx.Reset(nullptr);
   const char text[] = "a\tab\n\t\tx\tyz";
   ctx.position.StartScan(text);
   ctx.position.token_end = text + 2;  // after "a\t": column 2 moves to 4

@@ -8,8 +8,9 @@
 #include <memory>
 
 #include "c_grammar.hpp"
-#include "heap.h"
 #include "host.h"
+#include "scanner_text.h"
+#include "token_tape.h"
 
 typedef void* yyscan_t;
 struct yy_buffer_state;
@@ -89,13 +90,13 @@ bool HoldsNoRecord(const TypeDatabase& db) {
 //   the reference check. It is kept per name under the name's first entry (Name::struct_index and
 //   its kin), so equal names meet without comparing texts.
 // - Each map is filled once, in the byte order of the names (into an empty map with a hint at its
-//   end). The orders are kept in the context: a parse that takes the same tables
-//   (WorkingTables::AdoptTwin) reuses them.
+//   end). The orders are kept with the tables: the store of the same tables for another platform
+//   reuses them.
 // - Pointer counts run the rules of TypeDatabase::UpdatePointerCounts (PointerRules); into an empty
 //   database over the working tables' members and stored entries instead of names looked up in maps.
 class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
  public:
-  RecordStore(WorkingTables& tables, TypeDatabase& db) : tables_(tables), db_(db), fresh_(HoldsNoRecord(db)) {}
+  RecordStore(WorkingTables& tables, TypeDatabase& db) : tables_(tables), layout_(tables, db.description), db_(db), fresh_(HoldsNoRecord(db)) {}
 
   // --- the store the pointer-count rules read: the stored entries of the working tables ---
   const RecordEntry* FindRecord(const Name* name, bool is_union) const {
@@ -158,8 +159,8 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
     for (int kind = 0; kind < 2; ++kind) {
       const std::vector<RecordEntry>& table = kind ? tables_.unions : tables_.structs;
       for (uint32_t i : records_[kind].stored) {
-        tables_.LayoutRecord(table[i], kind != 0, *records_[kind].out[i]);
-        if (tables_.TakeTooDeep()) db_.errors.push_back(TooDeepLine(kind ? typecode::kUnion : typecode::kStruct, table[i].name));
+        layout_.LayoutRecord(table[i], kind != 0, *records_[kind].out[i]);
+        if (layout_.TakeTooDeep()) db_.errors.push_back(TooDeepLine(kind ? typecode::kUnion : typecode::kStruct, table[i].name));
       }
     }
     StoreEnums();
@@ -253,11 +254,12 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
         info.enumerators.emplace_back(name, e.value);
         values.push_back({name.view(), static_cast<uint32_t>(values.size()), name, e.value});
       }
-      info.base.type = static_cast<uint32_t>(entry.base_word) << 16;
-      info.base.size = entry.size;
-      info.base.align = static_cast<uint8_t>(entry.align);
-      info.size = static_cast<uint8_t>(entry.size);
-      info.align = static_cast<uint8_t>(entry.align);
+      const EnumBase base = layout_.EnumOf(entry);
+      info.base.type = static_cast<uint32_t>(base.word) << 16;
+      info.base.size = base.size;
+      info.base.align = static_cast<uint8_t>(base.align);
+      info.size = static_cast<uint8_t>(base.size);
+      info.align = static_cast<uint8_t>(base.align);
     }
     for (uint32_t i : ByName(tables_.enums, stored, tables_.store_orders.enums)) {
       Insert(db_.enums, IdentOf(tables_.enums[i].name), std::move(infos[i]));
@@ -294,9 +296,9 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
       // reported as an illegal type of the typedef.
       if (!CheckReference(tables_, typecode::kTypedef, entry.name, db_.errors)) continue;
       // Laid out even when an earlier typedef of the name wins: the layout remembers records.
-      SizeAlign sa = tables_.Layout(entry.type, entry.type_name, tables_.DimsOf(entry.dims));
+      SizeAlign sa = layout_.Layout(entry.type, entry.type_name, tables_.DimsOf(entry.dims));
       if (entry.align != 0) sa.align = entry.align;  // aligned(N) on the typedef
-      if (tables_.TakeTooDeep()) {
+      if (layout_.TakeTooDeep()) {
         db_.errors.push_back(TooDeepLine(typecode::kTypedef, entry.name));
         continue;
       }
@@ -322,6 +324,7 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
   }
 
   WorkingTables& tables_;
+  TableLayout layout_;
   TypeDatabase& db_;
   const bool fresh_;           // the database holds no record yet
   bool orders_known_ = false;  // the context holds the name orders of an earlier store of its tables
@@ -331,7 +334,6 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
 
 void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
   ctx.ReleaseParseState();
-  ctx.tables.ClearLayoutCache();
   RecordStore(ctx.tables, db).Run();
 }
 
@@ -339,170 +341,190 @@ void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
 
 namespace {
 
-// The scanner and grammar over a text that ends in the scanner's two zero bytes. With a tape the
-// tokens are recorded as the grammar receives them.
-int ScanText(ParseContext& ctx, yyscan_t scanner, char* data, size_t size, TokenTape* tape) {
+// Every sizeof, __alignof__ and mode answered under two descriptions: under the first for the
+// grammar, and under the second while the two still agree.
+class TwinSizes : public SizeOfAnswers {
+ public:
+  TwinSizes(TableLayout& first, TableLayout& second) : first_(first), second_(second) {}
+  uint32_t SizeOf(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep) override {
+    return Both([&](TableLayout& l, bool& deep) { return l.SizeOf(type, type_name, dims, deep); }, too_deep);
+  }
+  uint32_t AlignOf(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep) override {
+    return Both([&](TableLayout& l, bool& deep) { return l.AlignOf(type, type_name, dims, deep); }, too_deep);
+  }
+  uint16_t ModeWord(uint8_t mode, uint16_t word) override {
+    const uint16_t moded = first_.ModeWord(mode, word);
+    if (agree_) agree_ = second_.ModeWord(mode, word) == moded;
+    return moded;
+  }
+  bool agree() const { return agree_; }
+
+ private:
+  // The first layout's answer, and whether the second still gives the same.
+  template <class Ask>
+  uint32_t Both(Ask ask, bool& too_deep) {
+    const uint32_t value = ask(first_, too_deep);
+    if (agree_) {
+      bool second_too_deep = false;
+      agree_ = ask(second_, second_too_deep) == value && !second_too_deep;
+    }
+    return value;
+  }
+
+  TableLayout& first_;
+  TableLayout& second_;
+  bool agree_ = true;
+};
+
+// A scanner for the grammar of `ctx`; reports "Insufficient Memory." when none can be made.
+class Scanner {
+ public:
+  explicit Scanner(ParseContext& ctx) {
+    if (cdecl_yylex_init_extra(&ctx, &scanner_) != 0) {
+      scanner_ = nullptr;
+      ctx.Report("Insufficient Memory.");
+    }
+  }
+  ~Scanner() {
+    if (scanner_) cdecl_yylex_destroy(scanner_);
+  }
+  Scanner(const Scanner&) = delete;
+  Scanner& operator=(const Scanner&) = delete;
+  yyscan_t get() const { return scanner_; }
+
+ private:
+  yyscan_t scanner_ = nullptr;
+};
+
+// The scanner and grammar over a text read by ScannerText (a failed read is "Input failure."). With a
+// tape the tokens are recorded as the grammar receives them. Returns 0 when the grammar accepted.
+int ScanText(ParseContext& ctx, ScannerText& text, bool read_ok, TokenTape* tape) {
+  Scanner scanner(ctx);
+  if (!scanner.get()) return 1;
+  if (!read_ok) {
+    ctx.Report("Input failure.");
+    return 1;
+  }
   ctx.tape = tape;
-  cdecl_scan_in_place(data, size, scanner);
-  const int result = cdecl_yyparse(scanner, &ctx);
-  cdecl_yyrestore_buffer(scanner);
+  cdecl_scan_in_place(text.data.get(), text.size, scanner.get());
+  const int result = cdecl_yyparse(scanner.get(), &ctx);
+  cdecl_yyrestore_buffer(scanner.get());
   ctx.tape = nullptr;
   return result == 0 ? 0 : 1;
+}
+
+// The recorded tokens through the grammar again. Returns 0 when the grammar accepted.
+int Replay(ParseContext& ctx, TokenTape& tape) {
+  Scanner scanner(ctx);
+  if (!scanner.get()) return 1;
+  tape.Rewind(ctx);
+  ctx.tape = &tape;
+  const int result = cdecl_yyparse(scanner.get(), &ctx);
+  ctx.tape = nullptr;
+  tape.StopReplay();
+  return result == 0 ? 0 : 1;
+}
+
+void StartParse(TypeDatabase& types) {
+  types.errors.clear();
+  std::printf("Start Parsing: %s\n", TimeOfDay().c_str());
+}
+
+// Stores the records when the parse produced no error line; the count of error lines.
+int FinishParse(ParseContext& ctx, TypeDatabase& types) {
+  if (types.errors.empty()) StoreRecords(ctx, types);
+  return static_cast<int>(types.errors.size());
 }
 
 }  // namespace
 
-int RunDeclarationParser(ParseContext& ctx, std::FILE* file) {
-  yyscan_t scanner = nullptr;
-  if (cdecl_yylex_init_extra(&ctx, &scanner) != 0) {
-    ctx.Report("Insufficient Memory.");
-    return 1;
-  }
+int RunDeclarationParser(ParseContext& ctx, const PlatformDescription& description, std::FILE* file, TokenTape* record) {
   ScannerText text;
-  if (!text.Read(file)) {
-    ctx.Report("Input failure.");
-    cdecl_yylex_destroy(scanner);
-    return 1;
-  }
-  const int result = ScanText(ctx, scanner, text.data.get(), text.size, nullptr);
-  cdecl_yylex_destroy(scanner);
+  const bool read_ok = text.Read(file);
+  TableLayout sizes(ctx.tables, description);
+  ctx.sizes = &sizes;
+  const int result = ScanText(ctx, text, read_ok, record);
+  ctx.sizes = nullptr;
   return result;
 }
 
-PreparedHeader::PreparedHeader(std::FILE* file, int parses) : parses_left_(parses) {
-  read_ok_ = parses > 0 && text_.Read(file);
-}
-
-void PreparedHeader::Release() {
-  text_.Clear();
-  read_ok_ = false;
-  recorded_ = false;
-  tape_.Clear();
-}
-
-int PreparedHeader::Run(ParseContext& ctx, const PlatformDescription& description, std::vector<std::string>* errors) {
-  const int result = RunOnce(ctx, description, errors);
-  ++parses_done_;
-  if (--parses_left_ <= 0) Release();
-  return result;
-}
-
-ParseContext& PreparedHeader::context() {
-  if (!context_) context_ = std::make_unique<ParseContext>();
-  return *context_;
-}
-
-void PreparedHeader::ReleaseContextIfDone() {
-  if (parses_left_ <= 0) context_.reset();
-}
-
-int PreparedHeader::RunOnce(ParseContext& ctx, const PlatformDescription& description, std::vector<std::string>* errors) {
-  // The shared context keeps its names from one parse to the next; any other starts afresh.
-  const bool shared = &ctx == context_.get();
-  const bool shareable = std::exchange(tables_shareable_, false);
-  ctx.keep_names = shared && parses_left_ > 1;
-  const size_t at = static_cast<size_t>(parses_done_);
-  if (shared && shareable && at < plan_.size() && plan_[at] == description) {
-    ctx.AdoptTwin(errors);
-    ++shared_tables_;
-    return 0;
+const char* RouteName(SecondParse route) {
+  switch (route) {
+    case SecondParse::kNotRun: return "not run";
+    case SecondParse::kSharedTables: return "tables shared";
+    case SecondParse::kReplayed: return "replayed";
+    case SecondParse::kRescanned: return "rescanned";
   }
-  // Whether the next planned parse may take this one's tables is watched for the shared context.
-  const bool planned = at + 1 < plan_.size() && plan_[at] == description;
-  const PlatformDescription* next = shared && parses_left_ > 1 && planned ? &plan_[at + 1] : nullptr;
-  const size_t errors_before = errors->size();
-  const int result = RunGrammar(ctx, description, errors, next);
-  tables_shareable_ = next && result == 0 && errors->size() == errors_before && ctx.tables.twin_agrees();
-  // The last parse takes these tables: its tokens are not needed. The text stays for a caller that
-  // does not follow the plan.
-  if (tables_shareable_ && parses_left_ == 2) {
-    tape_.Clear();
-    recorded_ = false;
-  }
-  return result;
+  return "";
 }
 
-int PreparedHeader::RunGrammar(ParseContext& ctx, const PlatformDescription& description, std::vector<std::string>* errors,
-                               const PlatformDescription* twin) {
-  const bool shared = &ctx == context_.get();
-  auto reset = [&] {
-    if (shared)
-      ctx.ResetKeepingNames(description, errors);
-    else
-      ctx.Reset(description, errors);
-    if (twin) ctx.tables.WatchTwin(*twin);
-  };
-  if (recorded_) {
-    // A replay's lines would carry no position: they only tell that this parse must be scanned.
-    const size_t before = errors->size();
-    reset();
-    if (Replay(ctx) == 0 && errors->size() == before) {
-      ++replays_;
-      return 0;
+SecondParse ParseForTwoPlatforms(std::FILE* file, TypeDatabase& first, TypeDatabase& second,
+                                 const std::function<bool(TypeDatabase& types, int error_count)>& done, bool replay) {
+  ScannerText text;
+  const bool read_ok = text.Read(file);
+  // One context serves both parses: the second keeps the first one's names, which a replay hands out
+  // without interning them again.
+  auto ctx = std::make_unique<ParseContext>();
+  TokenTape tape;
+
+  StartParse(first);
+  ctx->Reset(&first.errors);
+  ctx->keep_names = true;
+  TableLayout first_sizes(ctx->tables, first.description);
+  TableLayout second_sizes(ctx->tables, second.description);
+  TwinSizes sizes(first_sizes, second_sizes);
+  ctx->sizes = &sizes;
+  if (read_ok && replay) tape.Reserve(text.size);
+  const bool accepted = ScanText(*ctx, text, read_ok, replay ? &tape : nullptr) == 0 && first.errors.empty();
+  ctx->sizes = nullptr;
+  const bool share = accepted && sizes.agree();
+  // A replay is sound only for a scan that reported nothing and whose tokens were kept exactly.
+  const bool recorded = replay && accepted && tape.exact() && !share;
+  if (recorded) {
+    tape.Finish(*ctx);
+  } else {
+    tape.Clear();
+  }
+  if (share) text.Clear();
+  if (!done(first, FinishParse(*ctx, first))) return SecondParse::kNotRun;
+
+  StartParse(second);
+  SecondParse route = SecondParse::kSharedTables;
+  ctx->keep_names = false;
+  if (share) {
+    ctx->position.SetErrors(&second.errors);
+  } else {
+    TableLayout layout(ctx->tables, second.description);
+    route = SecondParse::kRescanned;
+    if (recorded) {
+      ctx->ResetKeepingNames(&second.errors);
+      ctx->sizes = &layout;
+      // A replay's lines would carry no position: they only tell that this parse must be scanned.
+      if (Replay(*ctx, tape) == 0 && second.errors.empty()) route = SecondParse::kReplayed;
+      second.errors.clear();
     }
-    errors->resize(before);
-    ++dropped_replays_;
+    if (route == SecondParse::kRescanned) {
+      ctx->ResetKeepingNames(&second.errors);
+      ctx->sizes = &layout;
+      ScanText(*ctx, text, read_ok, nullptr);
+    }
+    ctx->sizes = nullptr;
   }
-  reset();
-  ++scans_;
-  return Scan(ctx);
-}
-
-int PreparedHeader::Scan(ParseContext& ctx) {
-  yyscan_t scanner = nullptr;
-  if (cdecl_yylex_init_extra(&ctx, &scanner) != 0) {
-    ctx.Report("Insufficient Memory.");
-    return 1;
-  }
-  if (!read_ok_) {
-    ctx.Report("Input failure.");
-    cdecl_yylex_destroy(scanner);
-    return 1;
-  }
-  // The first scan that reports nothing is kept for the parses that follow; the last parse keeps none.
-  const bool record = !recorded_ && parses_left_ > 1;
-  const size_t errors_before = ctx.position.ErrorCount();
-  if (record) {
-    tape_.Clear();
-    tape_.Reserve(text_.size);
-  }
-  const int result = ScanText(ctx, scanner, text_.data.get(), text_.size, record ? &tape_ : nullptr);
-  cdecl_yylex_destroy(scanner);
-  if (record) {
-    recorded_ = result == 0 && ctx.position.ErrorCount() == errors_before && tape_.exact();
-    if (recorded_)
-      tape_.Finish(ctx);
-    else
-      tape_.Clear();
-  }
-  return result;
-}
-
-int PreparedHeader::Replay(ParseContext& ctx) {
-  yyscan_t scanner = nullptr;
-  if (cdecl_yylex_init_extra(&ctx, &scanner) != 0) return 1;
-  tape_.Rewind(ctx);
-  ctx.tape = &tape_;
-  const int result = cdecl_yyparse(scanner, &ctx);
-  ctx.tape = nullptr;
-  tape_.StopReplay();
-  cdecl_yylex_destroy(scanner);
-  return result == 0 ? 0 : 1;
+  // The text and tokens are freed before the records are stored.
+  tape.Clear();
+  text.Clear();
+  const int count = FinishParse(*ctx, second);
+  ctx.reset();
+  done(second, count);
+  return route;
 }
 
 }  // namespace brix
 
 int brix::TypeDatabase::ParseHeader(std::FILE* file) {
-  PreparedHeader header(file, 1);
-  return ParseHeader(header);
-}
-
-int brix::TypeDatabase::ParseHeader(PreparedHeader& header) {
-  errors.clear();
-  std::printf("Start Parsing: %s\n", TimeOfDay().c_str());
-  ParseContext& ctx = header.context();
-  header.Run(ctx, description, &errors);
-  if (errors.empty()) StoreRecords(ctx, *this);
-  header.ReleaseContextIfDone();
-  return static_cast<int>(errors.size());
+  StartParse(*this);
+  ParseContext ctx;
+  ctx.Reset(&errors);
+  RunDeclarationParser(ctx, description, file);
+  return FinishParse(ctx, *this);
 }

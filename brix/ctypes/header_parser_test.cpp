@@ -311,7 +311,7 @@ TEST(HeaderParser, StoringIntoAFilledDatabaseKeepsWhatItHolds) {
 TEST(HeaderParser, NamesStayUniqueAfterTheParseStateIsReleased) {
   ParseContext ctx;
   std::vector<std::string> errors;
-  ctx.Reset(testing::Target32(), &errors);
+  ctx.Reset(&errors);
   std::vector<Name*> kept;
   for (int i = 0; i < 5000; ++i) kept.push_back(ctx.Intern("name_" + std::to_string(i)));
   ctx.ReleaseParseState();

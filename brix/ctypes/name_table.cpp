@@ -59,6 +59,7 @@ Name* NameTable::Intern(std::string_view text) {
   Name& n = pool_.emplace_back();
   n.text = stored;
   n.hash = hash;
+  n.index = static_cast<uint32_t>(pool_.size() - 1);
   *slot = Slot{hash, &n};
   return &n;
 }

@@ -23,13 +23,10 @@ struct Name {
   // Scopes: the innermost visible binding of the ordinary-identifier and tag namespaces.
   Binding* symbol = nullptr;  // typedef, object or enumerator (kinds 3 to 5)
   Binding* tag = nullptr;     // structure, union or enum tag (kinds 0 to 2)
-  // Working tables: the first entry of this name in each table (-1: none), and the remembered
-  // layouts of the structure and union of this name.
+  // Working tables: the first entry of this name in each table (-1: none).
   int32_t struct_index = -1, union_index = -1, enum_index = -1, typedef_index = -1;
-  bool struct_cached = false, union_cached = false;
-  uint8_t in_progress = 0;  // 1 structure, 2 union: being laid out
-  bool has_ident = false;   // `ident` holds the text's model name
-  uint32_t struct_size = 0, struct_align = 0, union_size = 0, union_align = 0;
+  bool has_ident = false;  // `ident` holds the text's model name
+  uint32_t index = 0;      // in the order of interning (NameTable::At)
   Ident ident;  // the model's name for this text, made on first use (see IdentOf)
 };
 
@@ -57,6 +54,8 @@ class NameTable {
   uint64_t epoch() const { return epoch_; }
 
   Name* Intern(std::string_view text);
+  // The name interned `index`-th since the names were last dropped.
+  Name* At(uint32_t index) { return &pool_[index]; }
   // Sizes the lookup for a text of `bytes` bytes before its first name.
   void ExpectText(size_t bytes);
   // Frees the lookup while the names stay; the next Intern builds it again.

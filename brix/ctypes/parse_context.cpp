@@ -6,19 +6,19 @@ namespace brix {
 ParseContext::ParseContext() = default;
 ParseContext::~ParseContext() = default;
 
-void ParseContext::Reset(const PlatformDescription& description, std::vector<std::string>* errors) {
-  ResetParseState(description, errors);
+void ParseContext::Reset(std::vector<std::string>* errors) {
+  ResetParseState(errors);
   names.Clear();
 }
 
-void ParseContext::ResetKeepingNames(const PlatformDescription& description, std::vector<std::string>* errors) {
-  ResetParseState(description, errors);
+void ParseContext::ResetKeepingNames(std::vector<std::string>* errors) {
+  ResetParseState(errors);
 }
 
 // The scopes and tables clear the fields they set in the names, so they go before the names.
-void ParseContext::ResetParseState(const PlatformDescription& description, std::vector<std::string>* errors) {
+void ParseContext::ResetParseState(std::vector<std::string>* errors) {
   position.Reset(errors);
-  tables.Reset(description);
+  tables.Reset();
   scopes.Reset();
   table_scanner.reset();
   after_paren = in_brackets = type_seen = const_expr = false;
@@ -47,12 +47,6 @@ void ParseContext::ReleaseParseState() {
   std::vector<std::vector<Member>*>().swap(free_members_);
   std::deque<std::vector<Enumerator>>().swap(enumerator_pool_);
   std::vector<std::vector<Enumerator>*>().swap(free_enumerators_);
-}
-
-void ParseContext::AdoptTwin(std::vector<std::string>* errors) {
-  ReleaseParseState();
-  position.SetErrors(errors);
-  tables.AdoptTwin();
 }
 
 Declarator* ParseContext::NewDeclarator() {

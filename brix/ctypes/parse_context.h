@@ -16,7 +16,7 @@
 #include "name_table.h"
 #include "scan_position.h"
 #include "scopes.h"
-#include "type_database.h"
+#include "table_layout.h"
 #include "working_tables.h"
 
 namespace brix {
@@ -96,20 +96,19 @@ class ParseContext {
   Scopes scopes;
   WorkingTables tables;
 
-  // Prepares a new parse: layout from `description`, error lines appended to `errors`.
-  void Reset(const PlatformDescription& description, std::vector<std::string>* errors);
-  // The same, but the interned names stay (with their model names), cleared of every binding, table
-  // entry and remembered layout: a parse of the same text finds them again without interning.
-  void ResetKeepingNames(const PlatformDescription& description, std::vector<std::string>* errors);
+  // Prepares a new parse: error lines appended to `errors`.
+  void Reset(std::vector<std::string>* errors);
+  // The same, but the interned names stay (with their model names), cleared of every binding and
+  // table entry: a parse of the same text finds them again without interning.
+  void ResetKeepingNames(std::vector<std::string>* errors);
+  // Where the grammar's sizeof values come from: set by the driver before the grammar runs.
+  SizeOfAnswers* sizes = nullptr;
   // Set by the driver when the context will serve another parse of the same text: the name lookup is
   // kept when the grammar's state is released.
   bool keep_names = false;
   // Ends the grammar's part of the parse: frees the scopes and the grammar's spare lists, keeping the
   // names and the working tables.
   void ReleaseParseState();
-  // Only when tables.twin_agrees(): the working tables become those of a parse of the same text under
-  // the twin description; messages go to `errors` and the grammar's state is released.
-  void AdoptTwin(std::vector<std::string>* errors);
 
   // The grammar's and the scanner's most frequent calls.
   void Report(std::string_view message) { position.Report(message); }
@@ -154,7 +153,7 @@ class ParseContext {
   std::vector<uint32_t> pack_stack;
 
  private:
-  void ResetParseState(const PlatformDescription& description, std::vector<std::string>* errors);
+  void ResetParseState(std::vector<std::string>* errors);
 
   std::deque<Declarator> declarator_pool_;
   std::vector<Declarator*> free_declarators_;

@@ -22,6 +22,7 @@ add_library(brix_ctypes_reader STATIC
   ${CMAKE_CURRENT_LIST_DIR}/name_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scopes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/working_tables.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/table_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/parse_context.cpp
   ${CMAKE_CURRENT_LIST_DIR}/c_lexer_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/c_grammar_actions.cpp
@@ -43,7 +44,7 @@ if(BUILD_TESTING)
             ${CMAKE_CURRENT_LIST_DIR}/c_grammar_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/header_parser_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/hostile_input_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/token_tape_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/two_platform_parse_test.cpp
     LIBS brix_ctypes_reader)
 endif()
 

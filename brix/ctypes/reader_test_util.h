@@ -56,10 +56,10 @@ struct RawParse {
 };
 
 inline void RunRaw(RawParse& r, const std::string& text, const PlatformDescription& d = Target32()) {
-  r.ctx.Reset(d, &r.errors);
+  r.ctx.Reset(&r.errors);
   r.ctx.trace = &r.tokens;
   std::FILE* f = OpenText(text);
-  r.result = RunDeclarationParser(r.ctx, f);
+  r.result = RunDeclarationParser(r.ctx, d, f);
   std::fclose(f);
 }
 

@@ -5,21 +5,18 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "c_grammar.hpp"
 #include "const_value.h"
-#include "flat_table.h"
 #include "parse_context.h"
 
 namespace brix {
 
 // Layout: one 16-bit code per token; a CONSTANT is followed by a second code, the word of its value.
-// Beside the codes, the name of each IDENTIFIER and TYPE_NAME as the index of a distinct name, and
-// the value of each CONSTANT (the integer, or the bits of the floating value). Names are interned
-// into the replaying context once each, on first use.
+// Beside the codes, the name of each IDENTIFIER and TYPE_NAME as its index in the recording context's
+// name table, and the value of each CONSTANT (the integer, or the bits of the floating value). A
+// replay goes to the recording context only, while it keeps its names.
 class TokenTape {
  public:
   // --- recording (the scanner's entry calls Record for every token it gives the grammar) ---
@@ -30,21 +27,20 @@ class TokenTape {
       exact_ = false;
       return;
     }
-    ++token_count_;
     codes_.push_back(static_cast<uint16_t>(token));
     if (token == IDENTIFIER || token == TYPE_NAME)
-      names_.push_back(NameIndex(value.name));
+      names_.push_back(value.name->index);
     else if (token == CONSTANT)
       RecordConstant(value.value);
   }
   // False once a token could not be kept exactly; such a recording must not be replayed.
   bool exact() const { return exact_; }
-  // Ends a recording made for the grammar of `ctx`. A replay into the same context, while it keeps
-  // its names, hands out those names directly; any other context interns them again.
+  // Ends a recording made for the grammar of `ctx`.
   void Finish(const ParseContext& ctx);
 
   // --- replay ---
-  // Hands out the tokens again from the first, to a parse whose context is `ctx`.
+  // Hands out the tokens again from the first to `ctx`, which must be the recording context with the
+  // same names; any other gets no token (and its grammar a syntax error).
   void Rewind(ParseContext& ctx);
   bool replaying() const { return target_ != nullptr; }
   // The next token and its value; the end (0) once all are given or once the context has reported
@@ -53,55 +49,33 @@ class TokenTape {
     if (code_at_ >= codes_.size() || target_->position.ErrorCount() != errors_at_start_) return 0;
     const int token = codes_[code_at_++];
     if (token == IDENTIFIER || token == TYPE_NAME) {
-      Name* name = interned_[names_[name_at_]];
-      value->name = name ? name : InternName(names_[name_at_]);
-      ++name_at_;
+      value->name = target_->names.At(names_[name_at_++]);
     } else if (token == CONSTANT) {
       value->value = NextConstant();
     }
     return token;
   }
-  void StopReplay();
+  void StopReplay() { target_ = nullptr; }
 
   void Clear();
-  size_t token_count() const { return token_count_; }
+  size_t token_count() const { return codes_.size() - numbers_.size(); }
   // Bytes the recorded tokens take.
   size_t MemoryBytes() const;
 
  private:
-  friend struct TokenTapeTestPeer;
-
-  uint32_t NameIndex(Name* name);
   void RecordConstant(const ConstValue& v);
-  Name* InternName(uint32_t index);
   ConstValue NextConstant();
 
   std::vector<uint16_t> codes_;
   std::vector<uint32_t> names_;
   std::vector<int64_t> numbers_;
-  // Distinct names: their texts one after another, and where each ends.
-  std::string texts_;
-  std::vector<uint32_t> text_ends_;
-  size_t token_count_ = 0;
   bool exact_ = true;
 
-  // While recording: the distinct names by address.
-  struct Slot {
-    Name* name;
-    uint32_t index;
-    bool empty() const { return name == nullptr; }
-    uint64_t hash() const { return HashAddress(name); }
-  };
-  FlatTable<Slot> slots_;
-
-  // The recording context's names by index, while that context keeps them.
   const ParseContext* recorded_by_ = nullptr;
   uint64_t recorded_epoch_ = 0;
-  std::vector<Name*> recorded_names_;
 
   // While replaying.
   ParseContext* target_ = nullptr;
-  std::vector<Name*> interned_;
   size_t code_at_ = 0, name_at_ = 0, number_at_ = 0;
   size_t errors_at_start_ = 0;
 };

@@ -230,7 +230,6 @@ struct EnumInfo {
 // The model's maps, in the byte order of their names; lookups take any text.
 template <class V>
 using NameMap = std::map<Ident, V, std::less<>>;
-class PreparedHeader;
 
 // Typedef chains and nested records deeper than this are treated as unresolvable by the lookups and
 // pointer counts; a well-formed header never comes near it, a hostile one must not exhaust the stack.
@@ -266,8 +265,6 @@ class TypeDatabase {
   // Reads one preprocessed header (open, positioned at its start) into this database and returns the
   // number of lines in `errors`. Defined by the C declaration reader (library brix_ctypes_reader).
   int ParseHeader(std::FILE* file);
-  // The same over a header read once for several platforms (see header_parser.h).
-  int ParseHeader(PreparedHeader& header);
   // Line i (0-based) of `errors`; empty text when out of range.
   const std::string& ErrorLine(size_t i) const;
 

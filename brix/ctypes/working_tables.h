@@ -1,16 +1,13 @@
 // The working tables of a declaration parse: every structure, union, enum and typedef as the grammar
-// met it, the layouts of their records under the parse's platform, and the watch over a second
-// platform that tells whether its parse of the same text would build the same tables.
+// met it. They hold nothing of the platform: its layouts are computed over them (TableLayout).
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "layout_rules.h"
 #include "name_table.h"
-#include "type_database.h"
 
 namespace brix {
 
@@ -58,14 +55,8 @@ struct EnumEntry {
   Name* name;
   int64_t min_value;
   int64_t max_value;
-  uint32_t size;
-  uint32_t align;
-  uint16_t base_word;
   std::vector<Enumerator> enumerators;
-  // The same three for the twin description (see WorkingTables::WatchTwin), while it is watched.
-  uint32_t twin_size = 0;
-  uint32_t twin_align = 0;
-  uint16_t twin_base_word = 0;
+  bool packed = false;  // GCC's packed: the smallest type that holds the values
 };
 
 struct TypedefEntry {
@@ -76,10 +67,10 @@ struct TypedefEntry {
   Dims dims;
 };
 
-class WorkingTables : public LayoutRules<WorkingTables> {
+class WorkingTables {
  public:
-  // Empties the tables and takes the layout of `description`; the names' table fields are cleared.
-  void Reset(const PlatformDescription& description);
+  // Empties the tables; the names' table fields are cleared.
+  void Reset();
 
   std::vector<RecordEntry> structs;
   std::vector<RecordEntry> unions;
@@ -108,74 +99,25 @@ class WorkingTables : public LayoutRules<WorkingTables> {
 
   // The byte order of the names that a store of these tables put into each map (as indices of the
   // stored entries, and of the enumerators in storing order), kept for the next store of the same
-  // tables (see AdoptTwin). Cleared by every reset.
+  // tables under another platform. Cleared by every reset.
   struct StoreOrders {
     bool valid = false;
     std::vector<uint32_t> structs, unions, enums, typedefs, enum_values;
   };
   StoreOrders store_orders;
 
-  // --- layout: the store the type model's rules (LayoutRules) read ---
-  const PlatformDescription& description() const { return description_; }
-  SizeAlign EnumLayout(const Name* name) const;
-  bool RecordLayout(Name* name, bool is_union, SizeAlign& r);
-  bool TypedefOf(const Name* name, AliasView<Name*>& alias) const;
-  // Lays out a structure or union into `out` (members, offsets, size, alignment, var_arrays;
-  // pointer_count is left 0). A union prints its size-change lines here; sizes computed for members
-  // and sizeof print nothing.
-  void LayoutRecord(const RecordEntry& entry, bool is_union, StructInfo& out);
-  // Forgets the remembered record layouts (the tables' names are laid out again on demand).
-  void ClearLayoutCache();
-
-  // --- the same text for a second platform ---
-  // The grammar computes only two things from the platform description: the values of sizeof and
-  // the base type of each enum. While a twin description is watched, each is also computed for it,
-  // as a parse under that description would compute it at the same point. If every sizeof gives the
-  // same value both ways, that parse would build exactly these tables, except for the enums' base
-  // types, and AdoptTwin turns the tables into its result. Call after Reset, before the grammar.
-  void WatchTwin(const PlatformDescription& twin);
-  // True when a twin was watched through the whole parse and every sizeof agreed.
-  bool twin_agrees() const { return twin_watched_ && twin_agrees_; }
-  // Only when twin_agrees(): takes the twin description and the enums' twin base types.
-  void AdoptTwin();
-  // The value sizeof gives for a type name: its size, and the twin's check. `too_deep` is set when
-  // the type's chain is deeper than the rules follow.
-  uint32_t SizeOfTypeName(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep);
-  // The same for __alignof__, _Alignof and _Alignas.
-  uint32_t AlignOfTypeName(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep);
-  // The integer word of the same signedness as `word` whose size GCC's mode gives (0 when the
-  // description has none); checked against the twin, as the size of a word or pointer may differ.
-  uint16_t ModeWord(uint8_t mode, uint16_t word);
-  // Fills an enum's base word, size and alignment (and the twin's) from its value range; a packed
-  // enum takes the smallest type that holds its values whatever the description's enum mode.
-  void ChooseEnumBase(EnumEntry& e, bool packed = false);
-
  private:
-  SizeAlign LayoutEntry(const RecordEntry& entry, bool is_union, StructInfo* out);
-  uint32_t MeasureTypeName(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep, bool alignment);
-  bool Cached(const Name* name, bool is_union, SizeAlign& r) const;
-  void Remember(Name* name, bool is_union, SizeAlign r);
-  void DropTwinLayouts();
   RecordEntry StoreMembers(Name* name, const std::vector<Member>& members);
 
-  PlatformDescription description_{};
   std::vector<uint32_t> dim_pool_;
-  std::vector<Member> member_store_;
+  std::vector<Member> member_store_;  // the members of every record, one after another
   struct RecordExtras {
     uint32_t index;  // in the structures or unions
     Attributes attrs;
     uint8_t pack;
   };
   RecordExtras& LastExtras(bool is_union);
-  std::vector<RecordExtras> struct_extras_, union_extras_;  // in table order  // the members of every record, one after another
-
-  // The twin: its description, whether it is watched and still agrees, and while its layouts are being
-  // computed (in_twin_: description_ holds the twin's, the records' layouts are remembered apart).
-  PlatformDescription twin_description_{};
-  bool twin_watched_ = false;
-  bool twin_agrees_ = false;
-  bool in_twin_ = false;
-  std::unordered_map<const Name*, SizeAlign> twin_struct_memo_, twin_union_memo_;
+  std::vector<RecordExtras> struct_extras_, union_extras_;  // in table order
 };
 
 }  // namespace brix

@@ -115,18 +115,14 @@ namespace custom_steps {
 // The one place that knows how the reader parses a header for two platforms.
 bool ParseCustomTypes(std::FILE* header, Database& custom) {
   std::rewind(header);
-  PreparedHeader text(header, 2);
-  text.PlanDescriptions({custom.target_types.description, custom.pc_types.description});
-  for (TypeDatabase* types : {&custom.target_types, &custom.pc_types}) {
-    const int count = types->ParseHeader(text);
-    if (count != 0) {
-      for (int i = 0; i < count; ++i) std::cerr << types->ErrorLine(static_cast<size_t>(i)) << std::endl;
-      std::cerr << "Error: Reading custom_data error!" << std::endl;
-      return false;
-    }
-  }
-  std::cout << "Reading custom_data succeeded." << std::endl;
-  return true;
+  bool parsed = false;
+  ParseForTwoPlatforms(header, custom.target_types, custom.pc_types, [&](const TypeDatabase& types, int count) {
+    for (int i = 0; i < count; ++i) std::cerr << types.ErrorLine(static_cast<size_t>(i)) << std::endl;
+    if (count != 0) std::cerr << "Error: Reading custom_data error!" << std::endl;
+    return parsed = count == 0;
+  });
+  if (parsed) std::cout << "Reading custom_data succeeded." << std::endl;
+  return parsed;
 }
 
 void RenameAnonymousTypes(TypeDatabase& types, Mode mode) {

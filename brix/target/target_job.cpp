@@ -136,8 +136,8 @@ bool ReadConfig(std::FILE* file, TypeDatabase& types, uint32_t platform, Platfor
   return true;
 }
 
-bool ParseHeader(PreparedHeader& header, TypeDatabase& types, bool target) {
-  int count = types.ParseHeader(header);
+// Prints the outcome of one platform's parse; false when it failed.
+bool ReportParse(const TypeDatabase& types, int count, bool target) {
   if (count != 0) {
     for (int i = 0; i < count; ++i) {
       const std::string& line = types.ErrorLine(static_cast<size_t>(i));
@@ -365,13 +365,12 @@ int TargetInfoJob(int argc, char** argv) {
   db->pc_types.SetDescription(pc_values);
 
   // 8-9. The header, once for each platform; it is read and scanned once.
-  {
-    std::rewind(header.get());
-    PreparedHeader text(header.get(), 2);
-    text.PlanDescriptions({target_values, pc_values});
-    if (!ParseHeader(text, db->target_types, true)) return -2;
-    if (!ParseHeader(text, db->pc_types, false)) return -2;
-  }
+  std::rewind(header.get());
+  bool parsed = false;
+  ParseForTwoPlatforms(header.get(), db->target_types, db->pc_types, [&](const TypeDatabase& types, int count) {
+    return parsed = ReportParse(types, count, &types == &db->target_types);
+  });
+  if (!parsed) return -2;
 
   // 10-16. The identifier tables.
   if (!target_steps::CheckTestHeaders(db->target_types)) return -2;

@@ -2,8 +2,11 @@
 # The C declaration reader against gcc and clang on generated firmware-like headers of 10 and 50 MB:
 # wall time, MB/s and peak resident memory of the reader's two parses (target and PC, as the -c job
 # runs them) and of one -fsyntax-only pass of each compiler, with the ratios. The generated headers'
-# sizeof values agree on both platforms, so the PC parse takes the target parse's tables; the
-# "replayed" line shows the cost when it must replay the tokens instead (a sizeof that differs).
+# sizeof values agree on both platforms, so the PC parse takes the target parse's tables. The same
+# header behind one sizeof that differs between the platforms makes the PC parse run the grammar
+# again: "replayed" over the target scan's tokens, "rescanned" over the text; the PC parse's own time
+# in those runs, less its time when it takes the tables (storing the records, the same in all three),
+# is its grammar and scan time, and the ratio of the two tells what the replay saves.
 set -euo pipefail
 out="$1"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -44,6 +47,12 @@ measure() {
 # The best of the runs recorded in file $1.
 best() { sort -k2,2n "$1" | head -1; }
 
+# Appends the PC parse's seconds of the last run to the file $1, after checking that it took route $2.
+pc_parse_seconds() {
+  grep -q "^pc: .* ($2)" "$out/last.out" || { echo "FAILED: the PC parse did not take the route \"$2\"" >&2; return 1; }
+  sed -n 's/^pc: \([0-9.]*\) s .*/\1/p' "$out/last.out" >> "$1"
+}
+
 printf "%-8s %-24s %8s %8s %8s %10s %10s\n" size run wall_s cpu_s MB/s peak_MB bytes/byte
 for mb in 10 50; do
   h="$out/fw_${mb}mb.h"
@@ -53,20 +62,30 @@ for mb in 10 50; do
   sed '/^BEGIN_NVRAM_DATA/,/^END_NVRAM_DATA/s/.*//' "$h" > "$c"
   bytes=$(stat -c %s "$h")
   declare -A wall secs mem
-  rm -f "$out"/runs.*
-  for ((i = 0; i < repeat; i++)); do measure "$out/runs.brix" "$bench" "$h" "$out/target.cfg" "$out/pc.cfg"; done
-  for ((i = 0; i < repeat; i++)); do measure "$out/runs.replay" "$bench" --replay "$h" "$out/target.cfg" "$out/pc.cfg"; done
-  for ((i = 0; i < repeat; i++)); do measure "$out/runs.scan" "$bench" --scan-only "$h" "$out/target.cfg" "$out/pc.cfg"; done
+  rm -f "$out"/runs.* "$out"/pcparse.*
+  for ((i = 0; i < repeat; i++)); do
+    measure "$out/runs.brix" "$bench" "$h" "$out/target.cfg" "$out/pc.cfg"
+    pc_parse_seconds "$out/pcparse.shared" "tables shared"
+  done
+  # An enum is 1 byte on the target (ENUM_DEFAULT_USE FALSE) and an int on the PC side.
+  d="$out/fw_${mb}mb_differs.h"
+  { printf 'enum bench_differs { BENCH_DIFFERS_0 };\ntypedef char bench_differs_size[sizeof(enum bench_differs)];\n'; cat "$h"; } > "$d"
+  for ((i = 0; i < repeat; i++)); do
+    measure "$out/runs.replay" "$bench" "$d" "$out/target.cfg" "$out/pc.cfg"
+    pc_parse_seconds "$out/pcparse.replay" replayed
+    measure "$out/runs.rescan" "$bench" --rescan "$d" "$out/target.cfg" "$out/pc.cfg"
+    pc_parse_seconds "$out/pcparse.rescan" rescanned
+  done
   for ((i = 0; i < repeat; i++)); do measure "$out/runs.gcc" gcc -fsyntax-only -w -x cpp-output "$c"; done
   for ((i = 0; i < repeat; i++)); do measure "$out/runs.clang" clang -fsyntax-only -w -x cpp-output "$c"; done
-  for run in brix replay scan gcc clang; do
+  for run in brix replay rescan gcc clang; do
     read -r wall[$run] secs[$run] mem[$run] < <(best "$out/runs.$run")
   done
-  for run in brix replay scan gcc clang; do
+  for run in brix replay rescan gcc clang; do
     label="$run"
     [ "$run" = brix ] && label="brix (two parses)"
     [ "$run" = replay ] && label="brix (PC parse replayed)"
-    [ "$run" = scan ] && label="brix (two scans only)"
+    [ "$run" = rescan ] && label="brix (PC parse rescanned)"
     awk -v mb="$mb" -v label="$label" -v w="${wall[$run]}" -v s="${secs[$run]}" -v kb="${mem[$run]}" -v bytes="$bytes" 'BEGIN {
       printf "%-8s %-24s %8.2f %8.2f %8.1f %10.1f %10.2f\n", mb "MB", label, w, s, (bytes / 1048576) / (s > 0 ? s : 0.01),
              kb / 1024, kb * 1024 / bytes }'
@@ -75,6 +94,13 @@ for mb in 10 50; do
     printf "ratios:  gcc time / brix time %.2f (goal >= 3), clang time / brix time %.2f (goal >= 1.5), brix memory / clang memory %.2f (goal < 1)\n",
            g / b, c / b, bm / cm
     printf "         with the PC parse replayed: gcc / brix %.2f, clang / brix %.2f\n", g / r, c / r }'
+  # Best PC parse times (wall seconds) of each route; grammar and scan time is that less the store.
+  store=$(sort -n "$out/pcparse.shared" | head -1)
+  replayed=$(sort -n "$out/pcparse.replay" | head -1)
+  rescanned=$(sort -n "$out/pcparse.rescan" | head -1)
+  awk -v s="$store" -v r="$replayed" -v n="$rescanned" 'BEGIN {
+    printf "PC parse: tables shared %.3f s, replayed %.3f s, rescanned %.3f s; grammar and scan: rescan / replay %.2f (replay kept at >= 1.3)\n",
+           s, r, n, (n - s) / ((r - s) > 0.001 ? (r - s) : 0.001) }'
   eval "brix_secs_$mb=${secs[brix]}"
 done
 awk -v a="$brix_secs_10" -v b="$brix_secs_50" 'BEGIN { printf "growth:  50 MB run / 10 MB run %.2f (goal <= 5.5)\n", b / a }'
