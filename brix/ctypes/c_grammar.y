@@ -1,7 +1,8 @@
 /* Grammar of the declaration part of preprocessed C: typedefs, structures, unions, enums, objects
    and function prototypes with constant expressions. Its actions fill the working tables and the
    symbol scopes of the parse context; every message goes through ParseContext::Report. There is no
-   recovery: the first syntax error ends the parse. */
+   recovery: the first syntax error ends the parse. Besides C89 it reads what GCC's preprocessed
+   output of system headers holds: attributes, asm labels, restrict, C11 keywords, #pragma pack. */
 %define api.pure full
 %define api.prefix {cdecl_yy}
 %param {yyscan_t scanner}
@@ -47,6 +48,7 @@ using namespace brix::actions;
   brix::Enumerator enumerator;
   int number;
   brix::ConstOp op;
+  brix::Attributes attrs;
 }
 
 %token <name> IDENTIFIER 257
@@ -60,6 +62,14 @@ using namespace brix::actions;
 %token TYPEDEF 283 EXTERN 284 STATIC 285 AUTO 286 REGISTER 287
 %token CHAR 288 SHORT 289 INT 290 LONG 291 SIGNED 292 UNSIGNED 293 FLOAT 294 DOUBLE 295 CONST 296 VOLATILE 297 VOID 298
 %token STRUCT 299 UNION 300 ENUM 301 ELLIPSIS 302
+%token ATTRIBUTE 303 ATTR_WORD 304 ATTR_PACKED 305 ATTR_ALIGNED 306 ASM 307 RESTRICT 308 BOOL 309
+%token INT128 310 FLOAT16 311 FLOAT128 312 FLOAT64X 313 TYPEOF 314 STATIC_ASSERT 315 ALIGNAS 316
+%token NORETURN 317 VA_LIST 318 ALIGNOF 319 THREAD_LOCAL 320 PRAGMA_PACK 321 ATTR_MODE 322
+
+/* Attributes right after a structure, union or enum body belong to that type, not to the
+   declaration's specifiers. */
+%precedence BELOW_ATTRIBUTE
+%precedence ATTRIBUTE
 
 %type <specifier> declaration_specifiers type_specifier specifier_qualifier_list struct_or_union_specifier enum_specifier
 %type <number> storage_class_specifier struct_or_union pointer
@@ -74,6 +84,8 @@ using namespace brix::actions;
 %type <value> cast_expression unary_expression postfix_expression primary_expression expression
 %type <value> assignment_expression initializer initializer_list
 %type <op> assignment_operator
+%type <attrs> attributes attribute_specifier attribute_list attribute body_attributes alignment_specifier declarator_tail
+%type <number> save_type_seen
 
 %start translation_unit
 
@@ -92,15 +104,27 @@ declaration
       ctx->type_seen = false;
     }
   | declaration_specifiers init_declarator_list ';' { ctx->type_seen = false; Declare(*ctx, $1, $2); }
+  | ';'                                             { ctx->type_seen = false; }
+  | static_assert_declaration
+  | PRAGMA_PACK CONSTANT                            { ApplyPackPragma(*ctx, $2); }
+  ;
+
+static_assert_declaration
+  : STATIC_ASSERT '(' constant_expression ',' STRING_LITERAL ')' ';' { StaticAssert(*ctx, $3); }
+  | STATIC_ASSERT '(' constant_expression ')' ';'   { StaticAssert(*ctx, $3); }
   ;
 
 declaration_specifiers
-  : storage_class_specifier                         { $$ = Specifier{static_cast<uint8_t>($1), false, 0, nullptr}; }
+  : storage_class_specifier                         { $$ = MakeSpecifier(static_cast<uint8_t>($1), false, 0, nullptr); }
   | storage_class_specifier declaration_specifiers  { $$ = $2; $$.storage = static_cast<uint8_t>($$.storage + $1); }
   | type_specifier                                  { $$ = FirstSpecifier(*ctx, $1); }
   | type_specifier declaration_specifiers           { $$ = $2; MergeDeclarationSpecifier(*ctx, $1, $$); }
-  | type_qualifier                                  { $$ = Specifier{0, false, 0, nullptr}; }
+  | type_qualifier                                  { $$ = MakeSpecifier(0, false, 0, nullptr); }
   | type_qualifier declaration_specifiers           { $$ = $2; }
+  | attribute_specifier                             { $$ = MakeSpecifier(0, false, 0, nullptr); $$.attrs = $1; }
+  | attribute_specifier declaration_specifiers      { $$ = $2; MergeAttributes($$.attrs, $1); }
+  | alignment_specifier                             { $$ = MakeSpecifier(0, false, 0, nullptr); $$.attrs = $1; }
+  | alignment_specifier declaration_specifiers      { $$ = $2; MergeAttributes($$.attrs, $1); }
   ;
 
 init_declarator_list
@@ -111,42 +135,135 @@ init_declarator_list
 init_declarator
   : declarator                                      { $$ = $1; }
   | declarator '=' initializer                      { $$ = $1; $$->value = $3; $$->has_value = true; }
+  | declarator declarator_tail                      { $$ = $1; MergeAttributes($$->attrs, $2); }
+  | declarator declarator_tail '=' initializer      { $$ = $1; MergeAttributes($$->attrs, $2); $$->value = $4; $$->has_value = true; }
+  ;
+
+/* What GCC allows after a declarator: an asm label, attributes, or both. */
+declarator_tail
+  : asm_label                                       { $$ = Attributes{}; }
+  | attributes                                      { $$ = $1; }
+  | asm_label attributes                            { $$ = $2; }
+  ;
+
+asm_label
+  : ASM '(' string_literals ')'
+  ;
+
+string_literals
+  : STRING_LITERAL
+  | string_literals STRING_LITERAL
+  ;
+
+attributes
+  : attribute_specifier                             { $$ = $1; }
+  | attributes attribute_specifier                  { $$ = $1; MergeAttributes($$, $2); }
+  ;
+
+attribute_specifier
+  : ATTRIBUTE '(' '(' attribute_list ')' ')'        { $$ = $4; }
+  ;
+
+attribute_list
+  : attribute                                       { $$ = $1; }
+  | attribute_list ',' attribute                    { $$ = $1; MergeAttributes($$, $3); }
+  ;
+
+attribute
+  : %empty                                          { $$ = Attributes{}; }
+  | ATTR_WORD                                       { $$ = Attributes{}; }
+  | ATTR_PACKED                                     { $$ = Attributes{}; $$.packed = true; }
+  | ATTR_ALIGNED                                    { $$ = Attributes{}; ctx->Report("Attribute aligned without an alignment is not supported."); }
+  | ATTR_ALIGNED '(' constant_expression ')'        { $$ = AlignedAttribute(*ctx, $3); }
+  | ATTR_MODE '(' IDENTIFIER ')'                    { $$ = ModeAttribute(*ctx, $3); }
+  ;
+
+/* Attributes directly after a body; shifted rather than left to the declaration's specifiers. */
+body_attributes
+  : %empty %prec BELOW_ATTRIBUTE                    { $$ = Attributes{}; }
+  | attributes %prec BELOW_ATTRIBUTE                { $$ = $1; }
+  ;
+
+alignment_specifier
+  : ALIGNAS '(' save_type_seen type_name ')'        { ctx->type_seen = $3; $$ = AlignedAttribute(*ctx, AlignOfType(*ctx, $4)); }
+  | ALIGNAS '(' save_type_seen constant_expression ')' { ctx->type_seen = $3; $$ = AlignedAttribute(*ctx, $4); }
+  ;
+
+save_type_seen
+  : %empty                                          { $$ = ctx->type_seen ? 1 : 0; }
   ;
 
 storage_class_specifier
   : TYPEDEF    { $$ = 1; }
   | EXTERN     { $$ = 0; }
+  | NORETURN   { $$ = 0; }
+  | THREAD_LOCAL { $$ = 0; }
   | STATIC     { $$ = 0; }
   | AUTO       { $$ = 0; }
   | REGISTER   { $$ = 0; }
   ;
 
 type_specifier
-  : VOID       { $$ = Specifier{0, false, word::kVoid, nullptr}; ctx->type_seen = true; }
-  | CHAR       { $$ = Specifier{0, false, word::kChar, nullptr}; ctx->type_seen = true; }
-  | SHORT      { $$ = Specifier{0, false, word::kShort, nullptr}; ctx->type_seen = true; }
-  | INT        { $$ = Specifier{0, false, word::kInt, nullptr}; ctx->type_seen = true; }
-  | LONG       { $$ = Specifier{0, false, word::kLong, nullptr}; ctx->type_seen = true; }
-  | FLOAT      { $$ = Specifier{0, false, word::kFloat, nullptr}; ctx->type_seen = true; }
-  | DOUBLE     { $$ = Specifier{0, false, word::kDouble, nullptr}; ctx->type_seen = true; }
-  | SIGNED     { $$ = Specifier{0, true, 0, nullptr}; ctx->type_seen = true; }
-  | UNSIGNED   { $$ = Specifier{0, false, word::kUnsigned, nullptr}; ctx->type_seen = true; }
+  : VOID       { $$ = MakeSpecifier(0, false, word::kVoid, nullptr); ctx->type_seen = true; }
+  | CHAR       { $$ = MakeSpecifier(0, false, word::kChar, nullptr); ctx->type_seen = true; }
+  | SHORT      { $$ = MakeSpecifier(0, false, word::kShort, nullptr); ctx->type_seen = true; }
+  | INT        { $$ = MakeSpecifier(0, false, word::kInt, nullptr); ctx->type_seen = true; }
+  | LONG       { $$ = MakeSpecifier(0, false, word::kLong, nullptr); ctx->type_seen = true; }
+  | FLOAT      { $$ = MakeSpecifier(0, false, word::kFloat, nullptr); ctx->type_seen = true; }
+  | DOUBLE     { $$ = MakeSpecifier(0, false, word::kDouble, nullptr); ctx->type_seen = true; }
+  | SIGNED     { $$ = MakeSpecifier(0, true, 0, nullptr); ctx->type_seen = true; }
+  | UNSIGNED   { $$ = MakeSpecifier(0, false, word::kUnsigned, nullptr); ctx->type_seen = true; }
   | struct_or_union_specifier { $$ = $1; ctx->type_seen = true; }
   | enum_specifier            { $$ = $1; ctx->type_seen = true; }
   | TYPE_NAME  { $$ = TypedefSpecifier(*ctx, $1); ctx->type_seen = true; }
+  | BOOL       { $$ = MakeSpecifier(0, false, word::kUnsigned | word::kChar, nullptr); ctx->type_seen = true; }
+  | FLOAT64X   { $$ = MakeSpecifier(0, false, word::kLongDouble, nullptr); ctx->type_seen = true; }
+  | VA_LIST    { $$ = SpecialSpecifier(word::kVoid, special::kVaList); ctx->type_seen = true; }
+  | INT128     { $$ = SpecialSpecifier(word::kLongLong, special::kInt128); ctx->type_seen = true; }
+  | FLOAT16    { $$ = SpecialSpecifier(word::kFloat, special::kFloat16); ctx->type_seen = true; }
+  | FLOAT128   { $$ = SpecialSpecifier(word::kLongDouble, special::kFloat128); ctx->type_seen = true; }
+  | TYPEOF     { $$ = SpecialSpecifier(word::kInt, special::kTypeof); ctx->type_seen = true; }
   ;
 
+/* A body closes at its "}", before the token after it is read: that token is then scanned as one
+   that follows a type. Attributes before the tag or after the body describe the record. */
 struct_or_union_specifier
   : struct_or_union IDENTIFIER '{' { OpenTaggedBody(*ctx, $1, $2); } struct_declaration_list '}' {
       CloseBody(*ctx, $1, $2, $5);
-      $$ = Specifier{0, false, $1 ? word::kUnion : word::kStruct, $2};
+      ctx->type_seen = true;
+    } body_attributes {
+      SetRecordAttributes(*ctx, $1, $8);
+      $$ = MakeSpecifier(0, false, $1 ? word::kUnion : word::kStruct, $2);
     }
   | struct_or_union '{' { ctx->OpenScope(); } struct_declaration_list '}' {
-      Name* name = AnonymousName(*ctx, $1 ? "union_gename_" : "struct_gename_", $1 ? ctx->union_counter : ctx->struct_counter);
-      CloseBody(*ctx, $1, name, $4);
-      $$ = Specifier{0, false, $1 ? word::kUnion : word::kStruct, name};
+      $<name>$ = AnonymousName(*ctx, $1 ? "union_gename_" : "struct_gename_", $1 ? ctx->union_counter : ctx->struct_counter);
+      CloseBody(*ctx, $1, $<name>$, $4);
+      ctx->type_seen = true;
+    } body_attributes {
+      SetRecordAttributes(*ctx, $1, $7);
+      $$ = MakeSpecifier(0, false, $1 ? word::kUnion : word::kStruct, $<name>6);
+      $$.special = special::kAnonymousBody;
     }
-  | struct_or_union IDENTIFIER      { $$ = Specifier{0, false, $1 ? word::kUnion : word::kStruct, $2}; }
+  | struct_or_union IDENTIFIER      { $$ = MakeSpecifier(0, false, $1 ? word::kUnion : word::kStruct, $2); }
+  | struct_or_union attributes IDENTIFIER '{' { OpenTaggedBody(*ctx, $1, $3); } struct_declaration_list '}' {
+      CloseBody(*ctx, $1, $3, $6);
+      ctx->type_seen = true;
+    } body_attributes {
+      MergeAttributes($2, $9);
+      SetRecordAttributes(*ctx, $1, $2);
+      $$ = MakeSpecifier(0, false, $1 ? word::kUnion : word::kStruct, $3);
+    }
+  | struct_or_union attributes '{' { ctx->OpenScope(); } struct_declaration_list '}' {
+      $<name>$ = AnonymousName(*ctx, $1 ? "union_gename_" : "struct_gename_", $1 ? ctx->union_counter : ctx->struct_counter);
+      CloseBody(*ctx, $1, $<name>$, $5);
+      ctx->type_seen = true;
+    } body_attributes {
+      MergeAttributes($2, $8);
+      SetRecordAttributes(*ctx, $1, $2);
+      $$ = MakeSpecifier(0, false, $1 ? word::kUnion : word::kStruct, $<name>7);
+      $$.special = special::kAnonymousBody;
+    }
+  | struct_or_union attributes IDENTIFIER { $$ = MakeSpecifier(0, false, $1 ? word::kUnion : word::kStruct, $3); }
   ;
 
 struct_or_union
@@ -154,24 +271,37 @@ struct_or_union
   | UNION      { $$ = 1; ctx->type_seen = true; }
   ;
 
+/* GNU C allows an empty body. */
 struct_declaration_list
-  : struct_declaration                              { $$ = $1; }
+  : %empty                                          { $$ = ctx->NewMembers(); }
   | struct_declaration_list struct_declaration      {
-      $$ = $1;
-      for (Member& m : *$2) $$->push_back(std::move(m));
-      ctx->FreeMembers($2);
+      if ($1->empty()) {
+        ctx->FreeMembers($1);
+        $$ = $2;
+      } else {
+        $$ = $1;
+        for (Member& m : *$2) $$->push_back(std::move(m));
+        ctx->FreeMembers($2);
+      }
     }
   ;
 
 struct_declaration
   : specifier_qualifier_list struct_declarator_list ';' { ctx->type_seen = false; $$ = MakeMembers(*ctx, $1, $2); }
+  | specifier_qualifier_list ';'                    { ctx->type_seen = false; $$ = AnonymousMember(*ctx, $1); }
+  | static_assert_declaration                       { ctx->type_seen = false; $$ = ctx->NewMembers(); }
+  | PRAGMA_PACK CONSTANT                            { ApplyPackPragma(*ctx, $2); $$ = ctx->NewMembers(); }
   ;
 
 specifier_qualifier_list
   : type_specifier specifier_qualifier_list         { $$ = $2; MergeMemberSpecifier(*ctx, $1, $$); }
   | type_specifier                                  { $$ = $1; $$.is_signed = false; }
   | type_qualifier specifier_qualifier_list         { $$ = $2; }
-  | type_qualifier                                  { $$ = Specifier{0, false, 0, nullptr}; }
+  | type_qualifier                                  { $$ = MakeSpecifier(0, false, 0, nullptr); }
+  | attribute_specifier specifier_qualifier_list    { $$ = $2; MergeAttributes($$.attrs, $1); }
+  | attribute_specifier                             { $$ = MakeSpecifier(0, false, 0, nullptr); $$.attrs = $1; }
+  | alignment_specifier specifier_qualifier_list    { $$ = $2; MergeAttributes($$.attrs, $1); }
+  | alignment_specifier                             { $$ = MakeSpecifier(0, false, 0, nullptr); $$.attrs = $1; }
   ;
 
 struct_declarator_list
@@ -181,25 +311,45 @@ struct_declarator_list
 
 struct_declarator
   : declarator                                      { $$ = $1; }
+  | declarator attributes                           { $$ = $1; MergeAttributes($$->attrs, $2); }
   | ':' constant_expression                         {
       $$ = ctx->NewDeclarator();
       $$->name = ctx->Intern("Padding");
       SetBitField($$, $2);
     }
+  | ':' constant_expression attributes              {
+      $$ = ctx->NewDeclarator();
+      $$->name = ctx->Intern("Padding");
+      SetBitField($$, $2);
+      MergeAttributes($$->attrs, $3);
+    }
   | declarator ':' constant_expression              { $$ = $1; SetBitField($$, $3); }
+  | declarator ':' constant_expression attributes   { $$ = $1; SetBitField($$, $3); MergeAttributes($$->attrs, $4); }
   ;
 
 enum_specifier
-  : enum_keyword '{' enumerator_list '}'            {
+  : enum_keyword '{' enumerator_list '}' body_attributes {
       Name* name = AnonymousName(*ctx, "enum_gename_", ctx->enum_counter);
-      CloseEnum(*ctx, name, $3);
-      $$ = Specifier{0, false, word::kEnum, name};
+      CloseEnum(*ctx, name, $3, $5);
+      $$ = MakeSpecifier(0, false, word::kEnum, name);
     }
-  | enum_keyword IDENTIFIER '{' { OpenEnumBody(*ctx, $2); } enumerator_list '}' {
-      CloseEnum(*ctx, $2, $5);
-      $$ = Specifier{0, false, word::kEnum, $2};
+  | enum_keyword IDENTIFIER '{' { OpenEnumBody(*ctx, $2); } enumerator_list '}' body_attributes {
+      CloseEnum(*ctx, $2, $5, $7);
+      $$ = MakeSpecifier(0, false, word::kEnum, $2);
     }
-  | enum_keyword IDENTIFIER                         { $$ = Specifier{0, false, word::kEnum, $2}; }
+  | enum_keyword IDENTIFIER                         { $$ = MakeSpecifier(0, false, word::kEnum, $2); }
+  | enum_keyword attributes '{' enumerator_list '}' body_attributes {
+      Name* name = AnonymousName(*ctx, "enum_gename_", ctx->enum_counter);
+      MergeAttributes($2, $6);
+      CloseEnum(*ctx, name, $4, $2);
+      $$ = MakeSpecifier(0, false, word::kEnum, name);
+    }
+  | enum_keyword attributes IDENTIFIER '{' { OpenEnumBody(*ctx, $3); } enumerator_list '}' body_attributes {
+      MergeAttributes($2, $8);
+      CloseEnum(*ctx, $3, $6, $2);
+      $$ = MakeSpecifier(0, false, word::kEnum, $3);
+    }
+  | enum_keyword attributes IDENTIFIER              { $$ = MakeSpecifier(0, false, word::kEnum, $3); }
   ;
 
 enum_keyword
@@ -220,6 +370,7 @@ enumerator
 type_qualifier
   : CONST
   | VOLATILE
+  | RESTRICT
   ;
 
 declarator
@@ -232,20 +383,31 @@ direct_declarator
   | '(' declarator ')'                              { $$ = $2; }
   | direct_declarator '[' constant_expression ']'   { $$ = $1; AddDimension(*ctx, $$, $3); }
   | direct_declarator '[' ']'                       { $$ = $1; AddDimension(*ctx, $$, NoValue()); }
+  | direct_declarator '[' type_qualifier_list ']'   { $$ = $1; AddDimension(*ctx, $$, NoValue()); }
   | direct_declarator '(' parameter_type_list ')'   { $$ = $1; $$->code |= typecode::kFunction; }
   | direct_declarator '(' ')'                       { $$ = $1; $$->code |= typecode::kFunction; }
   ;
 
 pointer
   : '*'                                             { $$ = 1; }
-  | '*' type_qualifier_list                         { $$ = 1; }
+  | '*' pointer_qualifier_list                      { $$ = 1; }
   | '*' pointer                                     { $$ = $2 + 1; }
-  | '*' type_qualifier_list pointer                 { $$ = $3 + 1; }
+  | '*' pointer_qualifier_list pointer              { $$ = $3 + 1; }
   ;
 
 type_qualifier_list
   : type_qualifier
   | type_qualifier_list type_qualifier
+  ;
+
+pointer_qualifier_list
+  : pointer_qualifier
+  | pointer_qualifier_list pointer_qualifier
+  ;
+
+pointer_qualifier
+  : type_qualifier
+  | attribute_specifier                             { PointerAttributes(*ctx, $1); }
   ;
 
 parameter_type_list
@@ -260,6 +422,7 @@ parameter_list
 
 parameter_declaration
   : declaration_specifiers declarator               { ctx->type_seen = false; ctx->FreeDeclarators($2); }
+  | declaration_specifiers declarator attributes    { ctx->type_seen = false; ctx->FreeDeclarators($2); }
   | declaration_specifiers abstract_declarator      { ctx->type_seen = false; ctx->FreeDeclarators($2); }
   | declaration_specifiers                          { ctx->type_seen = false; }
   ;
@@ -267,15 +430,11 @@ parameter_declaration
 type_name
   : specifier_qualifier_list                        {
       ctx->type_seen = false;
-      $$ = ctx->NewDeclarator();
-      $$->code = static_cast<uint32_t>($1.word) << 16;
-      $$->type_name = $1.name;
+      $$ = TypeName(*ctx, $1, ctx->NewDeclarator());
     }
   | specifier_qualifier_list abstract_declarator    {
       ctx->type_seen = false;
-      $$ = $2;
-      $$->code = (static_cast<uint32_t>($1.word) << 16) | ($$->code & 0xFFFFu);
-      $$->type_name = $1.name;
+      $$ = TypeName(*ctx, $1, $2);
     }
   ;
 
@@ -424,6 +583,8 @@ unary_expression
   | '!' cast_expression                             { $$ = Unary(ConstUnary::kLogNot, $2); }
   | SIZEOF unary_expression                         { $$ = NoValue(); }
   | SIZEOF '(' type_name ')'                        { $$ = SizeOfType(*ctx, $3); ctx->type_seen = true; }
+  | ALIGNOF unary_expression                        { $$ = NoValue(); }
+  | ALIGNOF '(' type_name ')'                       { $$ = AlignOfType(*ctx, $3); ctx->type_seen = true; }
   ;
 
 postfix_expression

@@ -2,6 +2,8 @@
 // the values of identifiers, casts and sizeof.
 #include "c_grammar_actions.h"
 
+#include "c_lexer_support.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -32,6 +34,8 @@ std::optional<uint16_t> MergeWord(uint16_t cur, uint16_t m) {
   switch (cur) {
     case 0:
       if (m == kVoid || m == kChar || m == kShort || m == kInt || m == kLong || m == kFloat || m == kDouble) return m;
+      // Words that one keyword names whole: _Bool, _Float64x, __int128, _Float128.
+      if (m == (kUnsigned | kChar) || m == kLongLong || m == kLongDouble) return m;
       return std::nullopt;
     case kInt:
       if (m == kShort || m == kLong) return m;
@@ -61,10 +65,48 @@ void Merge(ParseContext& ctx, uint16_t m, Specifier& current) {
     ctx.Report("Incorrect data type.");
 }
 
+// What an earlier specifier adds besides its word.
+void MergeExtras(const Specifier& t, Specifier& current) {
+  MergeAttributes(current.attrs, t.attrs);
+  if (current.special == special::kNone) current.special = t.special;
+}
+
+// Reports a type the model cannot lay out where a layout needs it; true when it was one.
+bool ReportUnmodelled(ParseContext& ctx, const Specifier& s) {
+  if (!special::Unmodelled(s.special)) return false;
+  ctx.Report(std::string(special::Spelling(s.special)) + " is not supported.");
+  return true;
+}
+
+// The declarator word with the pointer that __builtin_va_list stands for.
+uint32_t DeclaratorWord(const Specifier& s, uint32_t code) {
+  code &= 0xFFFFu;
+  if (s.special == special::kVaList && !typecode::IsBitField(code) && typecode::PointerDepth(code) < 15) ++code;
+  return code;
+}
+
+// The base word after GCC's mode attribute, which gives an integer type another size.
+uint16_t ModedWord(ParseContext& ctx, uint16_t w, const Attributes& attrs) {
+  if (attrs.mode == kModeNone) return w;
+  const uint16_t kind = static_cast<uint16_t>(w & ~word::kUnsigned);
+  if (kind != word::kChar && kind != word::kShort && kind != word::kInt && kind != word::kLong && kind != word::kLongLong) {
+    ctx.Report("Attribute mode on a type that is no integer is not supported.");
+    return w;
+  }
+  const uint16_t moded = ctx.sizes->ModeWord(attrs.mode, w);
+  if (moded == 0) {
+    ctx.Report("Attribute mode names a size that no integer type of the platform has.");
+    return w;
+  }
+  return moded;
+}
+
 }  // namespace
 
 Specifier FirstSpecifier(ParseContext& ctx, const Specifier& t) {
-  Specifier s{0, false, 0, nullptr};
+  Specifier s = MakeSpecifier(0, false, 0, nullptr);
+  s.attrs = t.attrs;
+  s.special = t.special;
   if (IsTagWord(t.word)) {
     s.word = t.word;
     s.name = t.name;
@@ -77,6 +119,7 @@ Specifier FirstSpecifier(ParseContext& ctx, const Specifier& t) {
 }
 
 void MergeDeclarationSpecifier(ParseContext& ctx, const Specifier& t, Specifier& current) {
+  MergeExtras(t, current);
   // An earlier `signed`, and any specifier met while only storage classes or qualifiers stood to
   // its right, are dropped; tag and typedef words never merge with base words.
   if (t.is_signed || current.word == 0 || IsTagWord(t.word)) return;
@@ -84,6 +127,7 @@ void MergeDeclarationSpecifier(ParseContext& ctx, const Specifier& t, Specifier&
 }
 
 void MergeMemberSpecifier(ParseContext& ctx, const Specifier& t, Specifier& current) {
+  MergeExtras(t, current);
   if (IsTagWord(t.word)) {
     if (current.word == 0) {
       current.word = t.word;
@@ -103,18 +147,22 @@ void MergeMemberSpecifier(ParseContext& ctx, const Specifier& t, Specifier& curr
 Specifier TypedefSpecifier(ParseContext& ctx, Name* name) {
   const Binding* b = ctx.scopes.FindSymbol(name);
   if (!b || b->kind != kTypedefSymbol) ctx.Report("type " + std::string(name->text) + " is not defined");
-  return Specifier{0, false, word::kTypedef, name};
+  return MakeSpecifier(0, false, word::kTypedef, name);
 }
 
 void Declare(ParseContext& ctx, const Specifier& specifier, const DeclaratorList& list) {
   if (specifier.word == 0) {
     ctx.Report("Type name is not available.");
   } else {
+    // Objects and prototypes need no layout; a typedef of a type the model lacks is an error.
+    if (specifier.storage == 1) ReportUnmodelled(ctx, specifier);
     for (Declarator* d = list.first; d; d = d->next) {
-      const uint32_t code = (static_cast<uint32_t>(specifier.word) << 16) | (d->code & 0xFFFFu);
+      Attributes attrs = specifier.attrs;
+      MergeAttributes(attrs, d->attrs);
+      const uint32_t code = (static_cast<uint32_t>(ModedWord(ctx, specifier.word, attrs)) << 16) | DeclaratorWord(specifier, d->code);
       if (specifier.storage == 1) {
         ctx.scopes.Declare(d->name, kTypedefSymbol, code, NoValue());
-        ctx.tables.AddTypedef(TypedefEntry{d->name, code, specifier.name, ctx.tables.StoreDims(d->dims)});
+        ctx.tables.AddTypedef(TypedefEntry{d->name, code, AlignmentOf(attrs), specifier.name, ctx.tables.StoreDims(d->dims)});
       } else {
         ctx.scopes.Declare(d->name, kObjectSymbol, code, d->has_value ? Convert(d->value, specifier.word) : NoValue());
       }
@@ -143,8 +191,91 @@ void CloseBody(ParseContext& ctx, int is_union, Name* name, std::vector<Member>*
     ctx.tables.AddUnion(name, *members);
   else
     ctx.tables.AddStruct(name, *members);
+  // A #pragma pack applies to the records whose bodies close while it is in force.
+  ctx.tables.SetLastRecordPack(is_union != 0, static_cast<uint8_t>(ctx.pack_current));
   ctx.FreeMembers(members);
   ctx.scopes.Close();
+}
+
+void SetRecordAttributes(ParseContext& ctx, int is_union, const Attributes& attrs) {
+  ctx.tables.SetLastRecordAttributes(is_union != 0, attrs);
+}
+
+std::vector<Member>* AnonymousMember(ParseContext& ctx, const Specifier& specifier) {
+  std::vector<Member>* members = ctx.NewMembers();
+  // Only a body without a tag declares a member here (C11's anonymous structures and unions); a
+  // tag or a base type alone declares nothing.
+  if (specifier.special == special::kAnonymousBody && (specifier.word == word::kStruct || specifier.word == word::kUnion))
+    members->push_back(Member{static_cast<uint32_t>(specifier.word) << 16, specifier.attrs, specifier.name, nullptr, Dims{}});
+  return members;
+}
+
+void PointerAttributes(ParseContext& ctx, const Attributes& attrs) {
+  if (attrs.align_log2) ctx.Report("Attribute aligned on a pointer is not supported.");
+}
+
+Declarator* TypeName(ParseContext& ctx, const Specifier& specifier, Declarator* d) {
+  ReportUnmodelled(ctx, specifier);
+  d->code = (static_cast<uint32_t>(specifier.word) << 16) | DeclaratorWord(specifier, d->code);
+  d->type_name = specifier.name;
+  return d;
+}
+
+Attributes AlignedAttribute(ParseContext& ctx, const ConstValue& alignment) {
+  Attributes a{0, false, kModeNone};
+  if (!alignment.valid) {
+    ctx.Report("Alignment is not a constant.");
+    return a;
+  }
+  const int64_t n = ToInt64(alignment);
+  // GCC accepts powers of two up to 2^28.
+  if (n <= 0 || n > (int64_t{1} << 28) || (n & (n - 1)) != 0) {
+    ctx.Report("Alignment " + std::to_string(n) + " is not a power of 2.");
+    return a;
+  }
+  uint8_t log2 = 0;
+  while ((int64_t{1} << log2) < n) ++log2;
+  a.align_log2 = static_cast<uint8_t>(log2 + 1);
+  return a;
+}
+
+Attributes ModeAttribute(ParseContext& ctx, Name* mode) {
+  std::string_view m = mode->text;
+  if (m.size() > 4 && m.starts_with("__") && m.ends_with("__")) m = m.substr(2, m.size() - 4);
+  Attributes a{0, false, kModeNone};
+  if (m == "QI" || m == "byte") a.mode = kModeQI;
+  else if (m == "HI") a.mode = kModeHI;
+  else if (m == "SI") a.mode = kModeSI;
+  else if (m == "DI") a.mode = kModeDI;
+  else if (m == "word") a.mode = kModeWord;
+  else if (m == "pointer") a.mode = kModePointer;
+  else ctx.Report("Attribute mode " + std::string(mode->text) + " is not supported.");
+  return a;
+}
+
+void StaticAssert(ParseContext& ctx, const ConstValue& condition) {
+  if (condition.valid && !IsNonZero(condition)) ctx.Report("Static assertion failed.");
+  ctx.type_seen = false;
+}
+
+void ApplyPackPragma(ParseContext& ctx, const ConstValue& code) {
+  const int64_t v = ToInt64(code);
+  switch (PackOpOf(v)) {
+    case kPackSet: ctx.pack_current = PackAlignOf(v); break;
+    case kPackPush:
+      ctx.pack_stack.push_back(ctx.pack_current);
+      if (PackAlignOf(v)) ctx.pack_current = PackAlignOf(v);
+      break;
+    case kPackPop:
+      if (ctx.pack_stack.empty()) {
+        ctx.Report("#pragma pack (pop) without a matching push.");
+      } else {
+        ctx.pack_current = ctx.pack_stack.back();
+        ctx.pack_stack.pop_back();
+      }
+      break;
+    default: break;
+  }
 }
 
 Name* AnonymousName(ParseContext& ctx, const char* prefix, int& counter) {
@@ -157,8 +288,12 @@ Name* AnonymousName(ParseContext& ctx, const char* prefix, int& counter) {
 
 std::vector<Member>* MakeMembers(ParseContext& ctx, const Specifier& specifier, const DeclaratorList& list) {
   std::vector<Member>* members = ctx.NewMembers();
+  ReportUnmodelled(ctx, specifier);
   for (Declarator* d = list.first; d; d = d->next) {
-    members->push_back(Member{(static_cast<uint32_t>(specifier.word) << 16) | (d->code & 0xFFFFu), specifier.name, d->name, ctx.tables.StoreDims(d->dims)});
+    Attributes attrs = specifier.attrs;
+    MergeAttributes(attrs, d->attrs);
+    members->push_back(Member{(static_cast<uint32_t>(ModedWord(ctx, specifier.word, attrs)) << 16) | DeclaratorWord(specifier, d->code), attrs,
+                              specifier.name, d->name, ctx.tables.StoreDims(d->dims)});
   }
   ctx.FreeDeclarators(list.first);
   return members;
@@ -207,8 +342,9 @@ Enumerator DeclareEnumerator(ParseContext& ctx, Name* name, int64_t value) {
   return Enumerator{name, v};
 }
 
-void CloseEnum(ParseContext& ctx, Name* name, std::vector<Enumerator>* list) {
-  EnumEntry e{name, 0, 0, std::vector<Enumerator>(list->begin(), list->end())};
+void CloseEnum(ParseContext& ctx, Name* name, std::vector<Enumerator>* list, const Attributes& attrs) {
+  if (attrs.align_log2) ctx.Report("Attribute aligned on an enum is not supported.");
+  EnumEntry e{name, 0, 0, std::vector<Enumerator>(list->begin(), list->end()), attrs.packed};
   ctx.FreeEnumerators(list);
   for (size_t i = 0; i < e.enumerators.size(); ++i) {
     const int64_t v = e.enumerators[i].value;
@@ -234,7 +370,18 @@ ConstValue IdentifierValue(ParseContext& ctx, Name* name) {
 
 ConstValue CastValue(ParseContext& ctx, Declarator* type, const ConstValue& value) {
   Name* name = type->type_name;
+  const uint32_t code = type->code;
   ctx.FreeDeclarators(type);
+  // A cast to a base type converts as C does (a lone "unsigned" is unsigned int); casts to pointers,
+  // tags and anything without a word keep the rule below.
+  const uint16_t cast_word = static_cast<uint16_t>(code >> 16);
+  if (!name && (code & 0xFFFFu) == 0 && cast_word != 0 && !IsTagWord(cast_word)) {
+    if (cast_word == word::kVoid) {
+      ctx.Report("Type cast of none internal data type is not supported.");
+      return NoValue();
+    }
+    return Convert(value, cast_word == word::kUnsigned ? static_cast<uint16_t>(word::kUnsigned | word::kInt) : cast_word);
+  }
   const Binding* b = name ? ctx.scopes.FindSymbol(name) : nullptr;
   if (!b || (b->kind != kTypedefSymbol && b->kind != kObjectSymbol)) {
     ctx.Report((name ? std::string(name->text) : std::string()) + " is not defined.");
@@ -248,12 +395,21 @@ ConstValue CastValue(ParseContext& ctx, Declarator* type, const ConstValue& valu
   return Convert(value, base);
 }
 
-ConstValue SizeOfType(ParseContext& ctx, Declarator* type) {
+namespace {
+
+// sizeof or __alignof__ of a type name, as an int; releases the type name's declarator.
+ConstValue Measure(ParseContext& ctx, Declarator* type, bool alignment) {
   bool too_deep = false;
-  const uint32_t size = ctx.sizes->SizeOf(type->code, type->type_name, type->dims, too_deep);
+  const uint32_t value = alignment ? ctx.sizes->AlignOf(type->code, type->type_name, type->dims, too_deep)
+                                   : ctx.sizes->SizeOf(type->code, type->type_name, type->dims, too_deep);
   if (too_deep) ctx.Report("Type is nested too deeply.");
   ctx.FreeDeclarators(type);
-  return IntValue(word::kInt, static_cast<int64_t>(size));
+  return IntValue(word::kInt, static_cast<int64_t>(value));
 }
+
+}  // namespace
+
+ConstValue SizeOfType(ParseContext& ctx, Declarator* type) { return Measure(ctx, type, false); }
+ConstValue AlignOfType(ParseContext& ctx, Declarator* type) { return Measure(ctx, type, true); }
 
 }  // namespace brix::actions

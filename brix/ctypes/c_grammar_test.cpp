@@ -191,7 +191,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ExprCase{"extern int k;", "k", 0},  // an object without a value gives none
                       ExprCase{"", "sizeof 1", 0}, ExprCase{"int v = 3; int w = v += 2;", "w", 5},
                       ExprCase{"int v = 3; int w = v = 9;", "w", 9}, ExprCase{"int v = 3;", "v++", 3},
-                      ExprCase{"int v = 3;", "++v", 4}));
+                      ExprCase{"int v = 3;", "++v", 4},
+                      // Casts to base types convert as C does.
+                      ExprCase{"", "(int) 4", 4}, ExprCase{"", "(unsigned char) 300", 44},
+                      ExprCase{"", "(unsigned long) sizeof (short)", 2}, ExprCase{"", "(signed char) 200 + 100", 44},
+                      ExprCase{"", "(unsigned) -1 >> 28", 15}, ExprCase{"", "(short) 65537", 1},
+                      ExprCase{"", "(long long) 1 << 40 >> 38", 4}, ExprCase{"", "(int) 2.9 + 1", 3},
+                      ExprCase{"", "(const unsigned short) 65539", 3},
+                      // __alignof__ and _Alignof give the alignment the layout uses.
+                      ExprCase{"", "_Alignof(double) + __alignof__(short)", 6},
+                      ExprCase{"struct S { char c; short s; };", "__alignof__ (struct S) * 10 + __alignof(char)", 21},
+                      ExprCase{"typedef int A __attribute__((aligned(16)));", "_Alignof(A)", 16}));
 
 struct MessageCase {
   const char* text;
@@ -228,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"typedef void V; int a[(V)1];",
                     ", line 1: brix error: column 28: Type cast of none internal data type is not supported."},
         MessageCase{"int a[N];", ", line 1: brix error: column 8: N is not defined."},
-        MessageCase{"int a[(int)1];", ", line 1: brix error: column 14:  is not defined."},
+        // A cast to a base type converts; one to a pointer still names nothing.
+        MessageCase{"int a[(int *)1];", ", line 1: brix error: column 16:  is not defined."},
         MessageCase{"typedef int T; int a[T];", ", line 1: brix error: column 23: This is a type name."}));
 
 TEST(CGrammar, DeepNestingOverflowsTheParseStack) {
@@ -240,6 +251,96 @@ TEST(CGrammar, DeepNestingOverflowsTheParseStack) {
   RawParse shallow;
   RunRaw(shallow, "int a[" + std::string(100, '(') + "1" + std::string(100, ')') + "];");
   EXPECT_TRUE(shallow.errors.empty());
+}
+
+// What gcc -E writes for system headers is read, and lays out as gcc lays it out (Target32: 4-byte
+// int, long and pointers, max_align 4).
+struct GnuCase {
+  const char* text;
+  const char* record;  // "S" or "U" (a union), whose layout is checked
+  uint32_t size;
+  uint32_t align;
+  std::vector<uint32_t> offsets;
+};
+
+class GnuDeclarations : public ::testing::TestWithParam<GnuCase> {};
+
+TEST_P(GnuDeclarations, ReadAndLaidOut) {
+  const GnuCase& c = GetParam();
+  auto p = ParseText(c.text);
+  ASSERT_EQ(p.count, 0) << c.text << "\n" << p.db.errors[0];
+  const StructInfo* s = std::string(c.record) == "U" ? p.db.FindUnion("U") : p.db.FindStruct(c.record);
+  ASSERT_TRUE(s) << c.text;
+  EXPECT_EQ(s->size, c.size) << c.text;
+  EXPECT_EQ(s->align, c.align) << c.text;
+  std::vector<uint32_t> offsets;
+  for (const FieldInfo& m : s->members) offsets.push_back(m.offset);
+  EXPECT_EQ(offsets, c.offsets) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GnuDeclarations,
+    ::testing::Values(
+        // Syntax: attributes everywhere gcc puts them, asm labels, restrict, C11 keywords.
+        GnuCase{"extern void *memcpy (void *__restrict __dest, const void *__restrict __src, unsigned long __n)\n"
+                "  __attribute__ ((__nothrow__ , __leaf__)) __attribute__ ((__nonnull__ (1, 2)));\n"
+                "extern int fscanf (int *__restrict __s, const char *__restrict __f, ...) __asm__ (\"\" \"__isoc99_fscanf\");\n"
+                "extern _Noreturn void exit (int) __attribute__ ((__noreturn__));\n"
+                "static __inline__ int f (int x) { if (x) { return '}'; } return 0; }\n"
+                "inline int g (void);\n"
+                "_Static_assert (sizeof (int) == 4, \"int\");\n"
+                "typedef __signed__ char s8; typedef __const int ci; typedef _Bool B; typedef _Float32 f32;\n"
+                "__extension__ typedef unsigned long long u64 __attribute__ ((__aligned__ (8)));\n"
+                "struct S { s8 a; volatile B b; __volatile__ ci c; u64 d; f32 e; };",
+                "S", 20, 4, {0, 1, 4, 8, 16}},  // u64's aligned(8) is limited by max_align, as #pragma pack would
+        // C11 anonymous members and GNU C's empty body.
+        GnuCase{"struct S { int a; union { char c; short s; }; struct { } e; int b; };", "S", 12, 4, {0, 4, 6, 8}},
+        // packed on the record (before the tag or after the body) and on a member; aligned(N).
+        GnuCase{"struct __attribute__((packed)) S { char c; int i; short s; };", "S", 7, 1, {0, 1, 5}},
+        GnuCase{"struct S { char c; int i; } __attribute__ ((__packed__, aligned (2)));", "S", 6, 2, {0, 1}},
+        GnuCase{"struct S { char c; int i __attribute__((packed)); char d __attribute__((aligned(4))); };", "S", 12, 4,
+                {0, 1, 8}},
+        GnuCase{"struct S { char c; _Alignas(short) char d; _Alignas(4) char e; };", "S", 8, 4, {0, 2, 4}},
+        GnuCase{"typedef int A2 __attribute__((aligned(2))); struct S { char c; A2 a; };", "S", 6, 2, {0, 2}},
+        GnuCase{"union U { char c[3]; short s; } __attribute__((aligned(8)));", "U", 8, 8, {0, 0}},
+        // A union's member alignment is not limited by max_align; a #pragma pack limits it.
+        GnuCase{"#pragma pack(push, 1)\nunion U { char c; long long l; };\n#pragma pack(pop)\n", "U", 8, 1, {0, 0}},
+        GnuCase{"#pragma pack(2)\nstruct S { char c; int i; };\n#pragma pack()\nstruct T { char c; int i; };", "S", 6,
+                2, {0, 2}},
+        GnuCase{"#pragma pack(1)\n#pragma pack()\nstruct S { char c; int i; };", "S", 8, 4, {0, 4}},
+        // mode() gives an integer type another size: word and pointer are the size of a pointer.
+        GnuCase{"typedef int r_t __attribute__ ((__mode__ (__word__))); typedef unsigned q_t __attribute__((mode(QI)));\n"
+                "struct S { q_t q; r_t r; long long x __attribute__((mode(HI))); };",
+                "S", 12, 4, {0, 4, 8}},
+        // A packed enum takes the smallest type that holds its values.
+        GnuCase{"enum __attribute__((packed)) E { A, B = 200 }; enum F { C = -1 } __attribute__((__packed__));\n"
+                "struct S { enum E e; enum F f; int i; };",
+                "S", 8, 4, {0, 1, 4}},
+        // __builtin_va_list is an opaque pointer.
+        GnuCase{"typedef __builtin_va_list va; struct S { char c; va v; va *p; };", "S", 12, 4, {0, 4, 8}}));
+
+TEST(CGrammar, ConstructsThatCouldChangeALayoutAreErrors) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"typedef __int128 i128;", "__int128 is not supported."},
+      {"struct S { _Float128 f; };", "_Float128 is not supported."},
+      {"int x; struct S { __typeof__ (x) y; };", "__typeof__ is not supported."},
+      {"typedef int v4 __attribute__ ((__vector_size__ (16)));", "Attribute __vector_size__ is not supported."},
+      {"typedef float f __attribute__((mode(SF)));", "Attribute mode SF is not supported."},
+      {"struct S { int a __attribute__((aligned)); };", "Attribute aligned without an alignment is not supported."},
+      {"struct S { int a __attribute__((aligned(3))); };", "Alignment 3 is not a power of 2."},
+      {"_Static_assert(sizeof(int) == 8, \"wide\");", "Static assertion failed."},
+      {"#pragma pack(3)\nstruct S { int a; };", "Incorrect #pragma pack."},
+      {"#pragma pack(pop)\nstruct S { int a; };", "#pragma pack (pop) without a matching push."},
+  };
+  for (const auto& [text, message] : cases) {
+    auto p = ParseText(text);
+    ASSERT_GE(p.count, 1) << text;
+    EXPECT_TRUE(EndsWith(p.db.errors[0], message)) << text << ": " << p.db.errors[0];
+    EXPECT_TRUE(p.db.structs.empty() && p.db.typedefs.empty()) << text;
+  }
+  // Objects and prototypes need no layout: there the types are accepted.
+  auto p = ParseText("extern _Float128 strtof128 (const char *); __int128 big; extern _Float16 h;");
+  EXPECT_EQ(p.count, 0) << p.db.errors[0];
 }
 
 TEST(CGrammar, TheFirstSyntaxErrorEndsTheParse) {

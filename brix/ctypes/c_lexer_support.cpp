@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace brix {
 
@@ -104,6 +106,42 @@ ConstValue EscapeConstant(ParseContext& ctx, const char* text, size_t length) {
     value = 0;
   }
   return IntValue(word::kChar, static_cast<signed char>(static_cast<unsigned char>(value)));
+}
+
+ConstValue PackPragma(ParseContext& ctx, const char* text, size_t length) {
+  auto code = [](PackOp op, uint32_t align) { return IntValue(word::kInt, (static_cast<int64_t>(op) << 8) | align); };
+  auto trimmed = [](std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+  };
+  std::string_view rest = trimmed(std::string_view(text, length));
+  std::vector<std::string_view> args;
+  bool ok = rest.size() >= 2 && rest.front() == '(' && rest.back() == ')';
+  if (ok) {
+    std::string_view inner = trimmed(rest.substr(1, rest.size() - 2));
+    while (!inner.empty()) {
+      const size_t comma = inner.find(',');
+      args.push_back(trimmed(inner.substr(0, comma)));
+      if (comma == std::string_view::npos) break;
+      inner = inner.substr(comma + 1);
+    }
+  }
+  auto alignment = [](std::string_view s, uint32_t& n) {
+    if (s == "1" || s == "2" || s == "4" || s == "8" || s == "16") {
+      n = static_cast<uint32_t>(std::atoi(std::string(s).c_str()));
+      return true;
+    }
+    return false;
+  };
+  uint32_t n = 0;
+  if (ok && args.empty()) return code(kPackSet, 0);
+  if (ok && args.size() == 1 && alignment(args[0], n)) return code(kPackSet, n);
+  if (ok && args.size() == 1 && args[0] == "push") return code(kPackPush, 0);
+  if (ok && args.size() == 2 && args[0] == "push" && alignment(args[1], n)) return code(kPackPush, n);
+  if (ok && args.size() == 1 && args[0] == "pop") return code(kPackPop, 0);
+  ctx.Report("Incorrect #pragma pack.");
+  return code(kPackIgnored, 0);
 }
 
 }  // namespace brix

@@ -1,10 +1,12 @@
 // Compares the reader's layouts with the system C compiler's. Each case generates varied
 // declarations (nested and anonymous structures and unions, arrays whose dimensions are constant
-// expressions over enumerators and sizeof, pointers, typedef chains, enums) for many seeds, compiles
-// a probe with gcc that prints every sizeof, alignment and offsetof, parses the same text with a
-// configuration that describes gcc's x86-64 types (STRUCT_ALIGN standing for #pragma pack), and
-// compares every number. Unions only get members whose alignment fits the packing limit, because a
-// union's alignment is deliberately not limited by STRUCT_ALIGN while gcc's pack limits it.
+// expressions over enumerators, sizeof, _Alignof, __alignof__ and casts, pointers, typedef chains,
+// enums, GCC's packed and aligned(N) on records, members and typedefs, _Alignas) for many seeds,
+// compiles a probe with gcc (x86-64, or -m32) that prints every sizeof, alignment and offsetof, parses
+// the same text with a configuration that describes gcc's types for that target (STRUCT_ALIGN
+// standing for #pragma pack), and compares every number. Unions only get members whose alignment
+// fits the packing limit, because a union's alignment is deliberately not limited by STRUCT_ALIGN
+// while gcc's pack limits it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform_config.h"
@@ -25,20 +28,28 @@ namespace {
 
 struct CType {
   std::string spelling;  // as written before the declarator
-  int align;             // natural alignment on x86-64, limited by the packing for structures
+  int align;             // alignment as a member on the target, before any packing limit
+  bool no_array = false;  // a typedef aligned beyond its size: gcc refuses arrays of it
 };
 
 class DeclarationGenerator {
  public:
-  DeclarationGenerator(uint32_t seed, int pack) : rng_(seed), pack_(pack), p_("s" + std::to_string(seed) + "_") {
+  // `wide` is 8 on x86-64 (long, long long, double and pointers) and 4 with -m32.
+  DeclarationGenerator(uint32_t seed, int pack, int wide)
+      : rng_(seed), pack_(pack), wide_(wide), p_("s" + std::to_string(seed) + "_") {
     Emit("typedef unsigned char " + p_ + "u8;\ntypedef unsigned short " + p_ + "u16;\ntypedef unsigned int " + p_ +
          "u32;\ntypedef " + p_ + "u32 " + p_ + "u32b;\n");
+    // Typedefs that aligned(N) gives another alignment, smaller or larger than their type's.
+    Emit("typedef int " + p_ + "i_a2 __attribute__((aligned(2)));\ntypedef short " + p_ +
+         "s_a8 __attribute__((__aligned__(8)));\ntypedef " + p_ + "u16 " + p_ + "u16_a16 __attribute__((aligned (16)));\n");
+    const int ld = wide == 8 ? 16 : 4;
     types_ = {{"char", 1},         {"unsigned char", 1}, {"short", 2},           {"unsigned short", 2},
-              {"int", 4},          {"unsigned int", 4},  {"long", 8},            {"unsigned long", 8},
-              {"long long", 8},    {"float", 4},         {"double", 8},          {"long double", 16},
+              {"int", 4},          {"unsigned int", 4},  {"long", wide},         {"unsigned long", wide},
+              {"long long", wide}, {"float", 4},         {"double", wide},       {"long double", ld},
               {"signed char", 1},  {p_ + "u8", 1},       {p_ + "u16", 2},        {p_ + "u32b", 4},
-              {"unsigned long long", 8}, {"short int", 2}, {"long unsigned int", 8}};
-    typedefs_ = {p_ + "u8", p_ + "u16", p_ + "u32", p_ + "u32b"};
+              {"unsigned long long", wide}, {"short int", 2}, {"long unsigned int", wide},
+              {p_ + "i_a2", 2, true}, {p_ + "s_a8", 8, true}, {p_ + "u16_a16", 16, true}};
+    typedefs_ = {p_ + "u8", p_ + "u16", p_ + "u32", p_ + "u32b", p_ + "i_a2", p_ + "s_a8", p_ + "u16_a16"};
     const int enums = 1 + Pick(2);
     for (int i = 0; i < enums; ++i) Enum();
     const int records = 6 + Pick(6);
@@ -83,10 +94,16 @@ class DeclarationGenerator {
     }
   }
 
-  // A positive constant expression of the forms firmware writes.
+  // A positive constant expression of the forms firmware and system headers write.
   std::string Dimension() {
     const int small = 1 + Pick(4);
-    switch (Pick(9)) {
+    switch (Pick(13)) {
+      case 9: return "(int) sizeof (" + p_ + "u32) - " + std::to_string(small - 1);
+      case 10: return "(unsigned char) " + std::to_string(256 + small) + " + (unsigned long) 1";
+      case 11: return "_Alignof (" + types_[Pick(static_cast<int>(types_.size()))].spelling + ")";
+      case 12:
+        if (!records_.empty()) return "__alignof__ (" + records_[Pick(static_cast<int>(records_.size()))] + ")";
+        return "(short) " + std::to_string(small);
       case 0: return std::to_string(small);
       case 1: return "0x" + std::to_string(small);
       case 2: return "sizeof(" + p_ + "u16) * " + std::to_string(small);
@@ -108,40 +125,80 @@ class DeclarationGenerator {
     }
   }
 
-  // One member declaration; returns the member's name.
-  std::string Member(std::string& body, bool in_union, int nested, int& max_align) {
+  // The alignment a member of natural alignment `align` gets, as gcc gives it: packing (of the
+  // member or its record) makes it 1, aligned(N) raises it to N; not yet limited by the pack.
+  static int MemberAlign(int align, bool packed, int aligned) { return std::max(packed ? 1 : align, aligned); }
+
+  // Attributes for one member: packed, aligned(N) after the declarator or _Alignas(N) before the
+  // type (never below the natural alignment, which _Alignas may not reduce).
+  void MemberAttributes(int natural, std::string& before, std::string& after, bool& packed, int& aligned) {
+    const int choice = Pick(12);
+    if (choice == 0) {
+      packed = true;
+      after = Pick(2) ? " __attribute__((packed))" : " __attribute__ ((__packed__))";
+    } else if (choice == 1) {
+      aligned = 1 << Pick(5);
+      after = " __attribute__((aligned(" + std::to_string(aligned) + ")))";
+    } else if (choice == 2) {
+      aligned = std::max(natural, 1 << Pick(5));
+      before = "_Alignas(" + std::to_string(aligned) + ") ";
+    }
+  }
+
+  // One member declaration; returns the member's name. `packed` is the record's attribute.
+  std::string Member(std::string& body, bool in_union, bool record_packed, int nested, int& max_align) {
     const std::string name = "m" + std::to_string(member_counter_++);
     const int form = Pick(10);
+    // A union member's alignment must fit the pack (see the top of this file).
     auto type_ok = [&](int align) { return !in_union || align <= pack_; };
     if (form == 0 && nested < 2) {  // a nested structure or union, named or anonymous
       const bool is_union = Pick(3) == 0;
       std::string inner;
       const int a = Record(is_union, nested + 1, &inner);
-      if (type_ok(a)) {
+      const int effective = MemberAlign(a, record_packed, 0);
+      if (type_ok(effective)) {
         body += inner + " " + name + (Pick(3) == 0 ? "[2]" : "") + ";\n";
-        max_align = std::max(max_align, Limited(a));
+        max_align = std::max(max_align, Limited(effective));
         return name;
       }
       Emit(inner + ";\n");  // keep the definition, use a plain member instead
     }
-    const bool pointer_ok = type_ok(8);
-    if (form == 1 && pointer_ok) {
-      body += "void (*" + name + ")(int, char *);\n";
-      max_align = std::max(max_align, Limited(8));
-      return name;
+    std::string before, after;
+    bool packed = false;
+    int aligned = 0;
+    if (form == 1) {
+      MemberAttributes(wide_, before, after, packed, aligned);
+      const int effective = MemberAlign(wide_, packed || record_packed, aligned);
+      if (type_ok(effective)) {
+        body += before + "void (*" + name + ")(int, char *)" + after + ";\n";
+        max_align = std::max(max_align, Limited(effective));
+        return name;
+      }
     }
-    CType t = types_[Pick(static_cast<int>(types_.size()))];
-    while (!type_ok(t.align)) t = types_[Pick(static_cast<int>(types_.size()))];
+    CType t;
+    int effective = 0;
+    for (;;) {
+      t = types_[Pick(static_cast<int>(types_.size()))];
+      before.clear();
+      after.clear();
+      packed = false;
+      aligned = 0;
+      MemberAttributes(t.align, before, after, packed, aligned);
+      effective = MemberAlign(t.align, packed || record_packed, aligned);
+      if (type_ok(effective)) break;
+    }
     std::string decl = name;
-    int align = t.align;
-    if (form == 2 && pointer_ok) {
+    // A pointer, unless an _Alignas chosen for the type would reduce its alignment.
+    if (form == 2 && (before.empty() || aligned >= wide_) && type_ok(MemberAlign(wide_, packed || record_packed, aligned))) {
       decl = (Pick(2) ? "*" : "**") + decl;
-      align = 8;
+      effective = MemberAlign(wide_, packed || record_packed, aligned);
     }
-    if (form >= 6) decl += "[" + Dimension() + "]";
-    if (form == 9) decl += "[" + Dimension() + "]";
-    body += (Pick(4) == 0 ? "const " : "") + t.spelling + " " + decl + ";\n";
-    max_align = std::max(max_align, Limited(align));
+    if (!t.no_array || decl[0] == '*') {
+      if (form >= 6) decl += "[" + Dimension() + "]";
+      if (form == 9) decl += "[" + Dimension() + "]";
+    }
+    body += before + (Pick(4) == 0 ? "const " : "") + t.spelling + " " + decl + after + ";\n";
+    max_align = std::max(max_align, Limited(effective));
     return name;
   }
 
@@ -150,15 +207,22 @@ class DeclarationGenerator {
   int Record(bool is_union, int nested, std::string* inline_text = nullptr) {
     const bool anonymous = nested > 0 && Pick(2) == 0;
     const std::string tag = p_ + (is_union ? "U" : "S") + std::to_string(counter_++);
+    // packed before the tag or after the body; aligned(N) after the body.
+    const int packing = Pick(8);
+    const bool packed = packing < 2;
+    const int aligned = Pick(6) == 0 ? 1 << Pick(6) : 0;
     std::string body;
     std::vector<std::string> names;
     int max_align = 1;
     const int n = 1 + Pick(5);
-    for (int i = 0; i < n; ++i) names.push_back(Member(body, is_union, nested, max_align));
+    for (int i = 0; i < n; ++i) names.push_back(Member(body, is_union, packed, nested, max_align));
     const std::string keyword = is_union ? "union" : "struct";
-    const std::string head = keyword + (anonymous ? std::string() : " " + tag);
-    const std::string definition = head + " {\n" + body + "}";
-    const int align = is_union ? max_align : Limited(max_align);
+    const std::string head = keyword + (packing == 0 ? " __attribute__((packed))" : "") + (anonymous ? std::string() : " " + tag);
+    std::string tail = packing == 1 ? " __attribute__((__packed__))" : "";
+    if (aligned) tail += " __attribute__((aligned(" + std::to_string(aligned) + ")))";
+    const std::string definition = head + " {\n" + body + "}" + tail;
+    // max_align already holds the members' limited alignments; aligned(N) is not limited.
+    const int align = std::max(max_align, aligned);
     if (!anonymous) {
       (is_union ? unions_ : structs_).push_back(tag);
       members_[keyword + " " + tag] = names;
@@ -187,6 +251,7 @@ class DeclarationGenerator {
 
   std::mt19937 rng_;
   int pack_;
+  int wide_;
   std::string p_;
   std::string text_;
   int counter_ = 0;
@@ -221,13 +286,16 @@ std::string ProbeSource(const std::vector<DeclarationGenerator>& gens, int pack)
   return src + "return 0;\n}\n";
 }
 
-bool RunProbe(const std::string& source, Numbers& out, std::string& log) {
+// Compiles and runs the probe; with -m32 on a kernel without 32-bit support it runs under user-mode
+// emulation (qemu-user).
+bool RunProbe(const std::string& source, bool m32, Numbers& out, std::string& log) {
   char dir_template[] = "/tmp/brix_probe_XXXXXX";
   const char* dir = mkdtemp(dir_template);
   if (!dir) return false;
   const std::string c = std::string(dir) + "/probe.c", exe = std::string(dir) + "/probe", txt = std::string(dir) + "/out";
   std::ofstream(c) << source;
-  const std::string cmd = "gcc -std=gnu11 -w -o " + exe + " " + c + " > " + txt + " 2>&1 && " + exe + " > " + txt;
+  const std::string cmd = std::string("gcc -std=gnu11 -w ") + (m32 ? "-m32 " : "") + "-o " + exe + " " + c + " > " + txt +
+                          " 2>&1 && { " + exe + " > " + txt + " 2>/dev/null || qemu-i386 " + exe + " > " + txt + "; }";
   const int status = std::system(cmd.c_str());
   std::ifstream in(txt);
   std::string line;
@@ -260,24 +328,34 @@ Numbers ReaderNumbers(const TypeDatabase& db) {
   return out;
 }
 
-class GccLayout : public ::testing::TestWithParam<int> {};
+// gcc's types on x86-64 and with -m32 (i386), as a platform configuration.
+std::string TargetConfig(bool m32, int pack) {
+  const std::string types =
+      m32 ? "CHAR_SIZE 1; SHORT_SIZE 2; INT_SIZE 4; LONG_SIZE 4; LLONG_SIZE 8; FLOAT_SIZE 4; DOUBLE_SIZE 8;\n"
+            "LDOUBLE_SIZE 12; POINTER_SIZE 4; CHAR_ALIGN 1; SHORT_ALIGN 2; INT_ALIGN 4; LONG_ALIGN 4;\n"
+            "LLONG_ALIGN 4; FLOAT_ALIGN 4; DOUBLE_ALIGN 4; LDOUBLE_ALIGN 4; POINTER_ALIGN 4;\n"
+          : "CHAR_SIZE 1; SHORT_SIZE 2; INT_SIZE 4; LONG_SIZE 8; LLONG_SIZE 8; FLOAT_SIZE 4; DOUBLE_SIZE 8;\n"
+            "LDOUBLE_SIZE 16; POINTER_SIZE 8; CHAR_ALIGN 1; SHORT_ALIGN 2; INT_ALIGN 4; LONG_ALIGN 8;\n"
+            "LLONG_ALIGN 8; FLOAT_ALIGN 4; DOUBLE_ALIGN 8; LDOUBLE_ALIGN 16; POINTER_ALIGN 8;\n";
+  return types + "STRUCT_ALIGN " + std::to_string(pack) + "; ENUM_DEFAULT_USE TRUE; ENUM_DEFAULT_TYPE INT; ENDIAN LITTLE;\n";
+}
+
+// The packing limit, and whether the target is gcc -m32 rather than x86-64.
+class GccLayout : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 
 TEST_P(GccLayout, EveryNumberMatchesOverManySeeds) {
-  const int pack = GetParam();
+  const auto [pack, m32] = GetParam();
   constexpr uint32_t kSeeds = 24;
   std::vector<DeclarationGenerator> gens;
-  for (uint32_t seed = 1; seed <= kSeeds; ++seed) gens.emplace_back(seed * 7919u + static_cast<uint32_t>(pack), pack);
+  for (uint32_t seed = 1; seed <= kSeeds; ++seed)
+    gens.emplace_back(seed * 7919u + static_cast<uint32_t>(pack) + (m32 ? 1000u : 0u), pack, m32 ? 4 : 8);
 
   Numbers expected;
   std::string log;
-  ASSERT_TRUE(RunProbe(ProbeSource(gens, pack), expected, log)) << log;
+  ASSERT_TRUE(RunProbe(ProbeSource(gens, pack), m32, expected, log)) << log;
   ASSERT_GT(expected.size(), kSeeds * 10);
 
-  const std::string config =
-      "CHAR_SIZE 1; SHORT_SIZE 2; INT_SIZE 4; LONG_SIZE 8; LLONG_SIZE 8; FLOAT_SIZE 4; DOUBLE_SIZE 8;\n"
-      "LDOUBLE_SIZE 16; POINTER_SIZE 8; CHAR_ALIGN 1; SHORT_ALIGN 2; INT_ALIGN 4; LONG_ALIGN 8;\n"
-      "LLONG_ALIGN 8; FLOAT_ALIGN 4; DOUBLE_ALIGN 8; LDOUBLE_ALIGN 16; POINTER_ALIGN 8;\n"
-      "STRUCT_ALIGN " + std::to_string(pack) + "; ENUM_DEFAULT_USE TRUE; ENUM_DEFAULT_TYPE INT; ENDIAN LITTLE;\n";
+  const std::string config = TargetConfig(m32, pack);
   PlatformDescription d;
   ResetPlatformConfig(d);
   std::FILE* cf = testing::OpenText(config);
@@ -305,7 +383,12 @@ TEST_P(GccLayout, EveryNumberMatchesOverManySeeds) {
   if (mismatches) ADD_FAILURE() << "declarations:\n" << header.substr(0, 4000);
 }
 
-INSTANTIATE_TEST_SUITE_P(PackingLimits, GccLayout, ::testing::Values(1, 2, 4, 8, 16));
+INSTANTIATE_TEST_SUITE_P(PackingLimits, GccLayout,
+                         ::testing::Combine(::testing::Values(1, 2, 4, 8, 16), ::testing::Values(false, true)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
+                           return std::string(std::get<1>(info.param) ? "m32_pack" : "host_pack") +
+                                  std::to_string(std::get<0>(info.param));
+                         });
 
 }  // namespace
 }  // namespace brix

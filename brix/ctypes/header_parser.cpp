@@ -38,9 +38,11 @@ std::string TooDeepLine(uint32_t kind, const Name* name) {
 }
 
 // The reference check of one type: tags must be defined; a typedef chain must end in a defined tag
-// or a base type. Failures append their line to `errors`.
+// or a base type. A pointer needs nothing of its target: a pointer at any depth, also one met on the
+// way along a typedef chain, passes (opaque handles). Failures append their line to `errors`.
 bool CheckReference(const WorkingTables& tables, uint32_t type, Name* type_name, std::vector<std::string>& errors) {
   using namespace typecode;
+  if (IsPointer(type)) return true;
   auto tag_defined = [&](uint32_t kind, Name* name) {
     if (kind == kEnum) return tables.FindEnum(name) != nullptr;
     if (kind == kStruct) return tables.FindStruct(name) != nullptr;
@@ -62,6 +64,7 @@ bool CheckReference(const WorkingTables& tables, uint32_t type, Name* type_name,
     return false;
   };
   for (size_t hops = 0; Kind(entry->type) == kTypedef; ++hops) {
+    if (IsPointer(entry->type)) return true;
     const TypedefEntry* next = entry->type_name ? tables.FindTypedef(entry->type_name) : nullptr;
     if (!next) return illegal();
     if (hops >= kMaxLayoutDepth) {
@@ -71,6 +74,7 @@ bool CheckReference(const WorkingTables& tables, uint32_t type, Name* type_name,
     entry = next;
   }
   const uint32_t last = Kind(entry->type);
+  if (IsPointer(entry->type)) return true;
   if ((last == kEnum || last == kStruct || last == kUnion) && !(entry->type_name && tag_defined(last, entry->type_name)))
     return illegal();
   return true;
@@ -134,8 +138,11 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
       records_[kind].winner.assign(table.size(), -1);
       for (size_t i = 0; i < table.size(); ++i) {
         const RecordEntry& entry = table[i];
-        const Member& first = tables_.MembersOf(entry).front();
-        if (!CheckReference(tables_, first.type, first.type_name, db_.errors)) continue;
+        // GNU C's empty body has no first member to check.
+        if (entry.member_count != 0) {
+          const Member& first = tables_.MembersOf(entry).front();
+          if (!CheckReference(tables_, first.type, first.type_name, db_.errors)) continue;
+        }
         int32_t& winner = records_[kind].winner[FirstIndex(entry.name, kind)];
         if (winner < 0) {
           winner = static_cast<int32_t>(i);
@@ -289,7 +296,8 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
       // reported as an illegal type of the typedef.
       if (!CheckReference(tables_, typecode::kTypedef, entry.name, db_.errors)) continue;
       // Laid out even when an earlier typedef of the name wins: the layout remembers records.
-      const SizeAlign sa = layout_.Layout(entry.type, entry.type_name, tables_.DimsOf(entry.dims));
+      SizeAlign sa = layout_.Layout(entry.type, entry.type_name, tables_.DimsOf(entry.dims));
+      if (entry.align != 0) sa.align = entry.align;  // aligned(N) on the typedef
       if (layout_.TakeTooDeep()) {
         db_.errors.push_back(TooDeepLine(typecode::kTypedef, entry.name));
         continue;
@@ -333,22 +341,36 @@ void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
 
 namespace {
 
-// Every sizeof answered under two descriptions: under the first for the grammar, and under the second
-// while the two still agree.
+// Every sizeof, __alignof__ and mode answered under two descriptions: under the first for the
+// grammar, and under the second while the two still agree.
 class TwinSizes : public SizeOfAnswers {
  public:
   TwinSizes(TableLayout& first, TableLayout& second) : first_(first), second_(second) {}
   uint32_t SizeOf(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep) override {
-    const uint32_t size = first_.SizeOf(type, type_name, dims, too_deep);
-    if (agree_) {
-      bool second_too_deep = false;
-      agree_ = second_.SizeOf(type, type_name, dims, second_too_deep) == size && !second_too_deep;
-    }
-    return size;
+    return Both([&](TableLayout& l, bool& deep) { return l.SizeOf(type, type_name, dims, deep); }, too_deep);
+  }
+  uint32_t AlignOf(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep) override {
+    return Both([&](TableLayout& l, bool& deep) { return l.AlignOf(type, type_name, dims, deep); }, too_deep);
+  }
+  uint16_t ModeWord(uint8_t mode, uint16_t word) override {
+    const uint16_t moded = first_.ModeWord(mode, word);
+    if (agree_) agree_ = second_.ModeWord(mode, word) == moded;
+    return moded;
   }
   bool agree() const { return agree_; }
 
  private:
+  // The first layout's answer, and whether the second still gives the same.
+  template <class Ask>
+  uint32_t Both(Ask ask, bool& too_deep) {
+    const uint32_t value = ask(first_, too_deep);
+    if (agree_) {
+      bool second_too_deep = false;
+      agree_ = ask(second_, second_too_deep) == value && !second_too_deep;
+    }
+    return value;
+  }
+
   TableLayout& first_;
   TableLayout& second_;
   bool agree_ = true;

@@ -59,6 +59,27 @@ TEST(HeaderParser, ReferenceCheckOfTheFirstMember) {
   EXPECT_EQ(p.db.FindTypedef("BBB")->size, 4u);
 }
 
+// Opaque handles: a pointer needs nothing of its target, at any depth and at the end of a typedef
+// chain; a non-pointer use of an undefined tag keeps failing.
+TEST(HeaderParser, PointersToUndefinedTagsPassTheReferenceCheck) {
+  auto p = ParseText(
+      "struct S { struct opaque *p; int n; };\n"
+      "union U { union gone **pp; };\n"
+      "struct E { enum later *e; };\n"
+      "typedef struct handle_impl *handle_t; struct H { handle_t h; };\n"
+      "typedef struct dir_impl DIR; typedef DIR *DIRP; struct D { DIRP d; DIR *d2; };\n"
+      "struct N { struct opaque o; };\n");
+  EXPECT_EQ(p.db.errors, (std::vector<std::string>{"struct \"opaque\" is undefined.",
+                                                     "type \"DIR\" is defined as illegal type."}));
+  for (const char* name : {"S", "E", "H", "D"}) EXPECT_TRUE(p.db.FindStruct(name)) << name;
+  EXPECT_TRUE(p.db.FindUnion("U"));
+  EXPECT_EQ(p.db.FindStruct("S")->size, 8u);
+  EXPECT_TRUE(p.db.FindTypedef("handle_t"));
+  EXPECT_TRUE(p.db.FindTypedef("DIRP"));
+  EXPECT_FALSE(p.db.FindTypedef("DIR"));
+  EXPECT_FALSE(p.db.FindStruct("N"));
+}
+
 TEST(HeaderParser, FirstRecordWins) {
   auto p = ParseText("typedef int T; typedef char T; enum A { X = 1 }; enum B { X = 2, Y };");
   ASSERT_EQ(p.count, 0) << p.db.errors[0];

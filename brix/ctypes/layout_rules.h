@@ -25,21 +25,33 @@ struct SizeAlign {
 // (the store reports it), never a size.
 inline constexpr int kMaxLayoutDepth = 500;
 
-// One member as the rules read it.
+// One member as the rules read it; `packed` and `align` are GCC's attributes on the member.
 template <class NameRef>
 struct MemberView {
   uint32_t type;
   NameRef type_name;
   std::string_view name;
   std::span<const uint32_t> dims;
+  bool packed = false;
+  uint32_t align = 0;  // aligned(N) or _Alignas: raises the member's alignment to N (0: none)
 };
 
-// The aliased type of a typedef name.
+// The aliased type of a typedef name; `align`, when not 0, is the typedef's own alignment
+// (aligned(N) on a typedef sets it, smaller or larger than the aliased type's).
 template <class NameRef>
 struct AliasView {
   uint32_t type;
   NameRef type_name;
   std::span<const uint32_t> dims;
+  uint32_t align = 0;
+};
+
+// What a record's declaration says about its layout besides its members: packed and aligned(N) on
+// the record, and the limit of a #pragma pack in force where its body closed (0: none).
+struct RecordAttributes {
+  bool packed = false;
+  uint32_t align = 0;
+  uint32_t pack = 0;
 };
 
 // Recognises variable-length array triples among a structure's members, fed in order: a member named
@@ -131,6 +143,7 @@ class LayoutRules {
         if (!self().TypedefOf(type_name, alias)) return {};
         SizeAlign r;
         Nest([&] { r = Layout(alias.type, alias.type_name, alias.dims); });
+        if (alias.align != 0) r.align = alias.align;
         return r;
       }
       default: return {};  // void, a lone "unsigned", nothing
@@ -143,9 +156,13 @@ class LayoutRules {
   // every member at 0 and raises its size to a multiple of its alignment after each member, printing
   // "Modify size of union NAME from OLD to NEW" when `union_name` is given. Triples go to `var_arrays`
   // when given (structures only).
+  // GCC's attributes, as GCC lays them out: a packed member, or any member of a packed record, has
+  // alignment 1 (its type's aligned(N) included); aligned(N) on the member then raises it to N; a
+  // #pragma pack limit bounds it, in unions too. aligned(N) on the record raises the record's
+  // alignment, and its size to a multiple of it, after the rules above (silently for a union).
   template <class MemberAt, class Placed>
   SizeAlign LayoutMembers(size_t count, bool is_union, MemberAt member_at, Placed placed, const char* union_name,
-                          std::vector<uint32_t>* var_arrays) {
+                          std::vector<uint32_t>* var_arrays, const RecordAttributes& record = {}) {
     using layout_detail::kSaturated;
     uint64_t offset = 0;
     uint32_t size = 0;
@@ -156,6 +173,9 @@ class LayoutRules {
       const auto m = member_at(i);
       const SizeAlign sa = Layout(m.type, m.type_name, m.dims);
       uint32_t member_align = sa.align;
+      if ((m.packed || record.packed) && member_align > 1) member_align = 1;
+      member_align = std::max(member_align, m.align);
+      if (record.pack != 0) member_align = std::min(member_align, record.pack);
       uint32_t member_offset = 0;
       if (is_union) {
         size = std::max(size, sa.size);
@@ -180,6 +200,10 @@ class LayoutRules {
       uint64_t total = offset;
       if (align != 0 && total % align != 0) total += align - total % align;
       size = static_cast<uint32_t>(std::min<uint64_t>(total, kSaturated));
+    }
+    if (record.align > align) {
+      align = record.align;
+      if (size % align != 0) size = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{size} + align - size % align, kSaturated));
     }
     return {size, align};
   }

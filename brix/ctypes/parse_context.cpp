@@ -24,8 +24,12 @@ void ParseContext::ResetParseState(std::vector<std::string>* errors) {
   after_paren = in_brackets = type_seen = const_expr = false;
   pending_body = 0;
   inline_depth = 0;
+  attr_depth = attr_expr_parens = skip_depth = skip_return = 0;
+  attr_after = 0;
   struct_counter = union_counter = enum_counter = 0;
   running_value = -1;
+  pack_current = 0;
+  pack_stack.clear();
   declarators_.Reset();
   members_.Reset();
   enumerators_.Reset();
@@ -46,6 +50,7 @@ void ParseContext::FreeDeclarators(Declarator* d) {
     d->name = d->type_name = nullptr;
     d->dims.clear();
     d->has_value = false;
+    d->attrs = Attributes{};
     d->value = NoValue();
     d->next = nullptr;
     declarators_.Give(d);

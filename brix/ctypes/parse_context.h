@@ -25,6 +25,29 @@ namespace brix {
 class NvramBlocks;
 class TokenTape;
 
+// What a specifier stands for besides its word: a body without a tag (an anonymous member when no
+// declarator follows), __builtin_va_list (one pointer more), or a type the model cannot lay out.
+namespace special {
+inline constexpr uint8_t kNone = 0;
+inline constexpr uint8_t kAnonymousBody = 1;
+inline constexpr uint8_t kVaList = 2;
+inline constexpr uint8_t kInt128 = 3;  // this one and those after it are not modelled
+inline constexpr uint8_t kFloat16 = 4;
+inline constexpr uint8_t kFloat128 = 5;
+inline constexpr uint8_t kTypeof = 6;
+inline bool Unmodelled(uint8_t s) { return s >= kInt128; }
+// The construct as the error line names it.
+inline const char* Spelling(uint8_t s) {
+  switch (s) {
+    case kInt128: return "__int128";
+    case kFloat16: return "_Float16";
+    case kFloat128: return "_Float128";
+    case kTypeof: return "__typeof__";
+    default: return "";
+  }
+}
+}  // namespace special
+
 // Specifiers of a declaration: storage byte, base-type word and the tag or typedef name.
 // A lone type specifier carries `is_signed` for `signed`, whose word is 0.
 struct Specifier {
@@ -32,7 +55,12 @@ struct Specifier {
   bool is_signed;
   uint16_t word;
   Name* name;
+  Attributes attrs;  // all zero when not given
+  uint8_t special;
 };
+inline Specifier MakeSpecifier(uint8_t storage, bool is_signed, uint16_t word, Name* name) {
+  return Specifier{storage, is_signed, word, name, Attributes{0, false, kModeNone}, special::kNone};
+}
 
 // A declarator, an abstract declarator, or a type name (then `type_name` and the full code are set).
 struct Declarator {
@@ -42,6 +70,7 @@ struct Declarator {
   std::vector<uint32_t> dims;
   ConstValue value{};
   bool has_value = false;
+  Attributes attrs{};
   Declarator* next = nullptr;
 };
 
@@ -95,6 +124,15 @@ class ParseContext {
   bool type_seen = false;
   bool const_expr = false;
   int inline_depth = 0;
+  // GNU syntax: the parentheses open in the current __attribute__, what the last attribute word was
+  // (1 any name, whose arguments are skipped; 2 aligned; 3 mode; 4 mode's open parenthesis), the
+  // parentheses open in aligned's expression, and those open in skipped text with the start
+  // condition to return to.
+  int attr_depth = 0;
+  uint8_t attr_after = 0;
+  int attr_expr_parens = 0;
+  int skip_depth = 0;
+  int skip_return = 0;
   std::vector<TracedToken>* trace = nullptr;  // not reset: set by tests before a parse
   // The full-table scanner that reads a text without NUL bytes for the grammar's scanner (made by
   // cdecl_scan_in_place); released by Reset.
@@ -113,6 +151,9 @@ class ParseContext {
   int union_counter = 0;
   int enum_counter = 0;
   int64_t running_value = -1;
+  // #pragma pack: the alignment limit in force (0: none) and those saved by push.
+  uint32_t pack_current = 0;
+  std::vector<uint32_t> pack_stack;
 
  private:
   void ResetParseState(std::vector<std::string>* errors);

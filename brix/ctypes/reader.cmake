@@ -39,4 +39,8 @@ if(BUILD_TESTING AND NOT WIN32)
   project_add_gtest(ctypes_gcc_compare_test LABEL brix
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/gcc_compare_test.cpp
     LIBS brix_ctypes_reader brix_platform_config)
+  # The C library's, the kernel's and gcc's own headers, read by `brix -c` and compared with gcc.
+  add_test(NAME ctypes/header_corpus
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/header_corpus_test.sh $<TARGET_FILE:brix>)
+  set_tests_properties(ctypes/header_corpus PROPERTIES LABELS brix)
 endif()

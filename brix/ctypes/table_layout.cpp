@@ -1,6 +1,8 @@
 // Layout of the working tables' records under one platform description.
 #include "table_layout.h"
 
+#include "const_value.h"
+
 namespace brix {
 
 uint32_t TableLayout::SizeOf(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep) {
@@ -9,8 +11,36 @@ uint32_t TableLayout::SizeOf(uint32_t type, Name* type_name, std::span<const uin
   return size;
 }
 
+uint32_t TableLayout::AlignOf(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep) {
+  const uint32_t align = Layout(type, type_name, dims).align;
+  too_deep = TakeTooDeep();
+  return align;
+}
+
+uint16_t TableLayout::ModeWord(uint8_t mode, uint16_t w) {
+  uint32_t bytes = 0;
+  switch (mode) {
+    case kModeQI: bytes = 1; break;
+    case kModeHI: bytes = 2; break;
+    case kModeSI: bytes = 4; break;
+    case kModeDI: bytes = 8; break;
+    case kModeWord:
+    case kModePointer: bytes = description_.pointer_size; break;
+    default: return 0;
+  }
+  const PlatformDescription& d = description_;
+  const struct {
+    uint16_t word;
+    uint32_t size;
+  } integers[] = {{word::kChar, d.char_size}, {word::kShort, d.short_size}, {word::kInt, d.int_size},
+                  {word::kLong, d.long_size}, {word::kLongLong, d.long_long_size}};
+  for (const auto& i : integers)
+    if (i.size == bytes) return static_cast<uint16_t>(i.word | (w & word::kUnsigned));
+  return 0;
+}
+
 EnumBase TableLayout::EnumOf(const EnumEntry& e) {
-  const auto word = static_cast<uint16_t>(ChooseEnumBaseWord(description_, e.min_value, e.max_value));
+  const auto word = static_cast<uint16_t>(ChooseEnumBaseWord(description_, e.min_value, e.max_value, e.packed));
   const SizeAlign sa = Layout<Name*>(static_cast<uint32_t>(word) << 16, nullptr, {});
   return {word, sa.size, sa.align};
 }
@@ -24,7 +54,7 @@ SizeAlign TableLayout::EnumLayout(const Name* name) {
 bool TableLayout::TypedefOf(const Name* name, AliasView<Name*>& alias) const {
   const TypedefEntry* t = name ? tables_.FindTypedef(name) : nullptr;
   if (!t) return false;
-  alias = {t->type, t->type_name, tables_.DimsOf(t->dims)};
+  alias = {t->type, t->type_name, tables_.DimsOf(t->dims), t->align};
   return true;
 }
 
@@ -73,9 +103,12 @@ SizeAlign TableLayout::LayoutEntry(const RecordEntry& entry, bool is_union, Stru
   const std::span<const Member> members = tables_.MembersOf(entry);
   auto member_at = [&](size_t i) {
     const Member& m = members[i];
-    return MemberView<Name*>{m.type, m.type_name, m.name ? m.name->text : std::string_view(), tables_.DimsOf(m.dims)};
+    return MemberView<Name*>{m.type, m.type_name, m.name ? m.name->text : std::string_view(), tables_.DimsOf(m.dims),
+                             m.attrs.packed, AlignmentOf(m.attrs)};
   };
-  if (!out) return LayoutMembers(members.size(), is_union, member_at, [](size_t, uint32_t, uint32_t, uint32_t) {}, nullptr, nullptr);
+  const RecordAttributes record = tables_.AttributesOf(entry, is_union);
+  if (!out)
+    return LayoutMembers(members.size(), is_union, member_at, [](size_t, uint32_t, uint32_t, uint32_t) {}, nullptr, nullptr, record);
   out->name = IdentOf(entry.name);
   out->is_union = is_union ? 1 : 0;
   out->members.clear();
@@ -96,7 +129,7 @@ SizeAlign TableLayout::LayoutEntry(const RecordEntry& entry, bool is_union, Stru
         f.align = static_cast<uint8_t>(align);
         f.offset = offset;
       },
-      is_union ? out->name.c_str() : nullptr, is_union ? nullptr : &out->var_arrays);
+      is_union ? out->name.c_str() : nullptr, is_union ? nullptr : &out->var_arrays, record);
   out->size = r.size;
   out->align = static_cast<uint8_t>(r.align);
   return r;

@@ -214,7 +214,8 @@ class StoredLayout : public LayoutRules<StoredLayout> {
   bool TypedefOf(std::string_view name, AliasView<std::string_view>& alias) const {
     const FieldInfo* td = db_.FindTypedef(name);
     if (!td) return false;
-    alias = {td->type, td->type_name.view(), Span(td->dims)};
+    // A stored typedef keeps the alignment its declaration gave it (aligned(N) may change it).
+    alias = {td->type, td->type_name.view(), Span(td->dims), td->align};
     return true;
   }
   // Lays out the members of `s` in place; returns its size and alignment.
@@ -376,9 +377,9 @@ void TypeDatabase::LayoutUnion(StructInfo& u) const {
   u.align = static_cast<uint8_t>(r.align);
 }
 
-uint32_t ChooseEnumBaseWord(const PlatformDescription& d, int64_t lo, int64_t hi) {
+uint32_t ChooseEnumBaseWord(const PlatformDescription& d, int64_t lo, int64_t hi, bool packed) {
   const uint32_t fallback = d.default_enum_type & 0xFFFFu;
-  if (d.enum_mode == 1) return fallback;
+  if (d.enum_mode == 1 && !packed) return fallback;
   const uint32_t u = kUnsigned >> 16;
   const struct {
     uint32_t word;

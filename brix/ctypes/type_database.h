@@ -320,7 +320,8 @@ class TypeDatabase {
   bool operator==(const TypeDatabase& other) const;  // compares everything but `errors`
 };
 
-// The base-type word (upper 16 bits) that the enum rule chooses for the given value range.
-uint32_t ChooseEnumBaseWord(const PlatformDescription& d, int64_t min_value, int64_t max_value);
+// The base-type word (upper 16 bits) that the enum rule chooses for the given value range. A packed
+// enum (GCC's attribute) takes the smallest fitting type even when the description's enum mode is 1.
+uint32_t ChooseEnumBaseWord(const PlatformDescription& d, int64_t min_value, int64_t max_value, bool packed = false);
 
 }  // namespace brix

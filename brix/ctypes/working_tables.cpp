@@ -1,6 +1,7 @@
 // Filling and emptying the working tables of a declaration parse.
 #include "working_tables.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,8 @@ void WorkingTables::Reset() {
   typedefs.clear();
   dim_pool_.clear();
   member_store_.clear();
+  struct_extras_.clear();
+  union_extras_.clear();
   store_orders = StoreOrders{};
 }
 
@@ -47,6 +50,30 @@ Dims WorkingTables::StoreDims(const std::vector<uint32_t>& dims) {
   Dims d{static_cast<uint32_t>(dim_pool_.size()), static_cast<uint32_t>(dims.size())};
   dim_pool_.insert(dim_pool_.end(), dims.begin(), dims.end());
   return d;
+}
+
+WorkingTables::RecordExtras& WorkingTables::LastExtras(bool is_union) {
+  std::vector<RecordExtras>& extras = is_union ? union_extras_ : struct_extras_;
+  const uint32_t index = static_cast<uint32_t>((is_union ? unions : structs).size() - 1);
+  if (extras.empty() || extras.back().index != index) extras.push_back(RecordExtras{index, Attributes{0, false, kModeNone}, 0});
+  return extras.back();
+}
+
+void WorkingTables::SetLastRecordAttributes(bool is_union, const Attributes& attrs) {
+  if (attrs.packed || attrs.align_log2) LastExtras(is_union).attrs = attrs;
+}
+
+void WorkingTables::SetLastRecordPack(bool is_union, uint8_t pack) {
+  if (pack) LastExtras(is_union).pack = pack;
+}
+
+RecordAttributes WorkingTables::AttributesOf(const RecordEntry& entry, bool is_union) const {
+  const std::vector<RecordExtras>& extras = is_union ? union_extras_ : struct_extras_;
+  if (extras.empty()) return {};
+  const uint32_t index = static_cast<uint32_t>(&entry - (is_union ? unions : structs).data());
+  const auto it = std::lower_bound(extras.begin(), extras.end(), index, [](const RecordExtras& e, uint32_t i) { return e.index < i; });
+  if (it == extras.end() || it->index != index) return {};
+  return RecordAttributes{it->attrs.packed, AlignmentOf(it->attrs), it->pack};
 }
 
 }  // namespace brix

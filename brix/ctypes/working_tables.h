@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "layout_rules.h"
 #include "name_table.h"
 
 namespace brix {
@@ -16,8 +17,24 @@ struct Dims {
   uint32_t count = 0;
 };
 
+// Layout attributes written on a declaration or a type: GCC's packed, aligned(N) and mode(M), C11's
+// _Alignas. Trivial, as a value of the grammar's stack: Attributes{} is none.
+enum MachineMode : uint8_t { kModeNone = 0, kModeQI, kModeHI, kModeSI, kModeDI, kModeWord, kModePointer };
+struct Attributes {
+  uint8_t align_log2;  // 0: none; else the requested alignment is 1 << (align_log2 - 1)
+  bool packed;
+  uint8_t mode;  // mode(...) on an integer declaration (GCC's integer modes; word and pointer have a pointer's size)
+};
+inline void MergeAttributes(Attributes& into, const Attributes& more) {
+  if (more.align_log2 > into.align_log2) into.align_log2 = more.align_log2;
+  into.packed = into.packed || more.packed;
+  if (more.mode) into.mode = more.mode;
+}
+inline uint32_t AlignmentOf(const Attributes& a) { return a.align_log2 ? 1u << (a.align_log2 - 1) : 0; }
+
 struct Member {
   uint32_t type;
+  Attributes attrs;  // packed, aligned(N) or _Alignas on the member
   Name* type_name;
   Name* name;
   Dims dims;
@@ -39,11 +56,13 @@ struct EnumEntry {
   int64_t min_value;
   int64_t max_value;
   std::vector<Enumerator> enumerators;
+  bool packed = false;  // GCC's packed: the smallest type that holds the values
 };
 
 struct TypedefEntry {
   Name* name;
   uint32_t type;
+  uint32_t align;  // the alignment aligned(N) gives the typedef (0: that of the aliased type)
   Name* type_name;
   Dims dims;
 };
@@ -66,6 +85,11 @@ class WorkingTables {
   }
   // Enter a structure or union with a copy of `members`.
   void AddStruct(Name* name, const std::vector<Member>& members);
+  // What the declaration of the record added last says about its layout besides its members
+  // (packed, aligned(N), the #pragma pack in force). Kept apart, for the few records that have it.
+  void SetLastRecordAttributes(bool is_union, const Attributes& attrs);
+  void SetLastRecordPack(bool is_union, uint8_t pack);
+  RecordAttributes AttributesOf(const RecordEntry& entry, bool is_union) const;
   void AddUnion(Name* name, const std::vector<Member>& members);
   std::span<const Member> MembersOf(const RecordEntry& e) const { return {member_store_.data() + e.first_member, e.member_count}; }
   void AddEnum(EnumEntry&& e);
@@ -87,6 +111,13 @@ class WorkingTables {
 
   std::vector<uint32_t> dim_pool_;
   std::vector<Member> member_store_;  // the members of every record, one after another
+  struct RecordExtras {
+    uint32_t index;  // in the structures or unions
+    Attributes attrs;
+    uint8_t pack;
+  };
+  RecordExtras& LastExtras(bool is_union);
+  std::vector<RecordExtras> struct_extras_, union_extras_;  // in table order
 };
 
 }  // namespace brix
