@@ -308,6 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
         GnuCase{"#pragma pack(2)\nstruct S { char c; int i; };\n#pragma pack()\nstruct T { char c; int i; };", "S", 6,
                 2, {0, 2}},
         GnuCase{"#pragma pack(1)\n#pragma pack()\nstruct S { char c; int i; };", "S", 8, 4, {0, 4}},
+        // A bare "#pragma pack" is ignored, as gcc ignores it.
+        GnuCase{"#pragma pack(2)\n#pragma pack\nstruct S { char c; int i; };", "S", 6, 2, {0, 2}},
         // mode() gives an integer type another size: word and pointer are the size of a pointer.
         GnuCase{"typedef int r_t __attribute__ ((__mode__ (__word__))); typedef unsigned q_t __attribute__((mode(QI)));\n"
                 "struct S { q_t q; r_t r; long long x __attribute__((mode(HI))); };",

@@ -116,6 +116,8 @@ ConstValue PackPragma(ParseContext& ctx, const char* text, size_t length) {
     return s;
   };
   std::string_view rest = trimmed(std::string_view(text, length));
+  // A bare "#pragma pack" has no operand to read; gcc ignores it, and so did every header read before.
+  if (rest.empty()) return code(kPackIgnored, 0);
   std::vector<std::string_view> args;
   bool ok = rest.size() >= 2 && rest.front() == '(' && rest.back() == ')';
   if (ok) {
