@@ -400,27 +400,27 @@ TEST(DatabaseFileTest, ALinkKeepsPointingAtTheReplacedFile) {
 // The digest a writer computes while writing is the file's own, over flushes of every size; a file
 // written in place, or a write that failed, has none.
 TEST(DatabaseFileTest, TheWriterDigestsWhatItWrote) {
-  namespace fs = std::filesystem;
-  char tmpl[] = "/tmp/brix_digest_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const fs::path dir = tmpl;
+  const host::TempDir temp;
+  ASSERT_FALSE(temp.path().empty());
+  const std::string out = temp / "out.db";
   Database db = testing::SampleDatabase();
   for (int records : {0, 40000}) {
     for (int i = 0; i < records; ++i) db.target_types.typedefs["t_" + std::to_string(i)].type_name = "kal_uint8";
-    DatabaseFileWriter writer((dir / "out.db").string());
+    DatabaseFileWriter writer(out);
     ASSERT_TRUE(writer.Commit(db));
     ASSERT_NE(writer.digest(), nullptr);
     Digest from_file{};
-    ASSERT_EQ(ComputeDigest((dir / "out.db").string(), from_file), 0);
+    ASSERT_EQ(ComputeDigest(out, from_file), 0);
     EXPECT_EQ(*writer.digest(), from_file) << records << " records";
   }
+#ifndef _WIN32
   DatabaseFileWriter device("/dev/null");
   EXPECT_TRUE(device.Commit(db));
   EXPECT_EQ(device.digest(), nullptr);
   DatabaseFileWriter full("/dev/full");
   EXPECT_FALSE(full.Commit(db));
   EXPECT_EQ(full.digest(), nullptr);
-  fs::remove_all(dir);
+#endif
 }
 
 TEST(DatabaseFileTest, FailedStreamGetsNothing) {
