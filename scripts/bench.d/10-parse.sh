@@ -9,13 +9,10 @@
 # is its grammar and scan time, and the ratio of the two tells what the replay saves.
 set -euo pipefail
 out="$1"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="${BRIX_BUILD_DIR:-$root/build}"
+. "$(dirname "$0")/../bench-tools.sh"
 gen="$build/bench/brix_header_gen"
 bench="$build/bench/brix_parse_bench"
-for tool in "$gen" "$bench"; do
-  [ -x "$tool" ] || { echo "missing $tool (build first)"; exit 1; }
-done
+require_tools "$gen" "$bench"
 mkdir -p "$out"
 
 cat > "$out/target.cfg" <<'CFG'

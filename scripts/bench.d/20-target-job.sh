@@ -7,14 +7,11 @@
 # same text. CPU time (user + system) and peak resident memory of each, with the ratios against the goals.
 set -euo pipefail
 out="$1/target-job"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="${BRIX_BUILD_DIR:-$root/build}"
+. "$(dirname "$0")/../bench-tools.sh"
 gen="$build/bench/brix_header_gen"
 parse="$build/bench/brix_parse_bench"
 brix="$build/brix/driver/brix"
-for tool in "$gen" "$parse" "$brix"; do
-  [ -x "$tool" ] || { echo "missing $tool (build first)"; exit 1; }
-done
+require_tools "$gen" "$parse" "$brix"
 mkdir -p "$out"
 target_cfg="$root/examples/config/target.cfg"
 pc_cfg="$out/pc64.cfg"

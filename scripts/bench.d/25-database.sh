@@ -4,13 +4,10 @@
 # beside cp plus sha256sum of the same file, and -dump beside a plain read and the frame.
 set -euo pipefail
 out="$1/database"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="${BRIX_BUILD_DIR:-$root/build}"
+. "$(dirname "$0")/../bench-tools.sh"
 brix="$build/brix/driver/brix"
 tool="$build/bench/brix_database_bench"
-for t in "$brix" "$tool"; do
-  [ -x "$t" ] || { echo "missing $t (build first)"; exit 1; }
-done
+require_tools "$brix" "$tool"
 mkdir -p "$out"
 db="$1/target-job/fw.db"
 if [ ! -f "$db" ]; then

@@ -6,14 +6,11 @@
 # -src: an MMI tree of 2,000 files beside one `grep -r` over it.
 set -euo pipefail
 out="$1/mmi"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="${BRIX_BUILD_DIR:-$root/build}"
+. "$(dirname "$0")/../bench-tools.sh"
 gen="$build/bench/brix_header_gen"
 parse="$build/bench/brix_parse_bench"
 brix="$build/brix/driver/brix"
-for tool in "$gen" "$parse" "$brix"; do
-  [ -x "$tool" ] || { echo "missing $tool (build first)"; exit 1; }
-done
+require_tools "$gen" "$parse" "$brix"
 mkdir -p "$out"
 cfg="$root/examples/config"
 db_mb="${BENCH_DB_MB:-50}"

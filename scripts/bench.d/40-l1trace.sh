@@ -3,13 +3,10 @@
 # same job without modules (its verify, read, write and seal alone): wall time and peak memory of each.
 set -euo pipefail
 out="$1/l1trace"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="${BRIX_BUILD_DIR:-$root/build}"
+. "$(dirname "$0")/../bench-tools.sh"
 gen="$build/bench/brix_header_gen"
 brix="$build/brix/driver/brix"
-for tool in "$gen" "$brix"; do
-  [ -x "$tool" ] || { echo "missing $tool (build first)"; exit 1; }
-done
+require_tools "$gen" "$brix"
 mkdir -p "$out/defs" "$out/inc"
 cfg="$root/examples/config"
 

@@ -4,13 +4,10 @@
 # union-tag file): wall time and peak resident memory of each, and each job's ratio to the no-op.
 set -euo pipefail
 out="$1/ps-gv"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="${BRIX_BUILD_DIR:-$root/build}"
+. "$(dirname "$0")/../bench-tools.sh"
 gen="$build/bench/brix_header_gen"
 brix="$build/brix/driver/brix"
-for tool in "$gen" "$brix"; do
-  [ -x "$tool" ] || { echo "missing $tool (build first)"; exit 1; }
-done
+require_tools "$gen" "$brix"
 mb="${BENCH_MB:-50}"
 traces=100000 files=200 values=20000
 rm -rf "$out"; mkdir -p "$out/ptr" "$out/gv"

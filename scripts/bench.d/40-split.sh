@@ -4,14 +4,11 @@
 # trace file beside cat copying it (goal: within 4x). Wall time and peak resident memory of each.
 set -euo pipefail
 out="$1/split"
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="${BRIX_BUILD_DIR:-$root/build}"
+. "$(dirname "$0")/../bench-tools.sh"
 gen="$build/bench/brix_header_gen"
 roundtrip="$build/bench/brix_database_bench"
 brix="$build/brix/driver/brix"
-for tool in "$gen" "$roundtrip" "$brix"; do
-  [ -x "$tool" ] || { echo "missing $tool (build first)"; exit 1; }
-done
+require_tools "$gen" "$roundtrip" "$brix"
 mkdir -p "$out"
 cfg="$root/examples/config"
 
