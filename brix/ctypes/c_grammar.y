@@ -216,7 +216,7 @@ type_specifier
   | struct_or_union_specifier { $$ = $1; ctx->type_seen = true; }
   | enum_specifier            { $$ = $1; ctx->type_seen = true; }
   | TYPE_NAME  { $$ = TypedefSpecifier(*ctx, $1); ctx->type_seen = true; }
-  | BOOL       { $$ = MakeSpecifier(0, false, word::kUnsigned | word::kChar, nullptr); ctx->type_seen = true; }
+  | BOOL       { $$ = SpecialSpecifier(word::kUnsigned | word::kChar, special::kBool); ctx->type_seen = true; }
   | FLOAT64X   { $$ = MakeSpecifier(0, false, word::kLongDouble, nullptr); ctx->type_seen = true; }
   | VA_LIST    { $$ = SpecialSpecifier(word::kVoid, special::kVaList); ctx->type_seen = true; }
   | INT128     { $$ = SpecialSpecifier(word::kLongLong, special::kInt128); ctx->type_seen = true; }

@@ -15,6 +15,12 @@ namespace {
 
 bool IsTagWord(uint16_t w) { return (w & (word::kEnum | word::kStruct | word::kUnion | word::kTypedef)) != 0; }
 
+// A value converted to a declared type: its base word, except that _Bool gives 0 or 1 as C does.
+ConstValue ConvertTo(const ConstValue& v, uint16_t w, uint8_t what) {
+  if (what == special::kBool && v.valid) return IntValue(word::kUnsigned | word::kChar, IsNonZero(v) ? 1 : 0);
+  return Convert(v, w);
+}
+
 // The merge table: `m` (an earlier specifier) merged into the word `cur`; nullopt for an invalid pair.
 std::optional<uint16_t> MergeWord(uint16_t cur, uint16_t m) {
   using namespace word;
@@ -161,10 +167,10 @@ void Declare(ParseContext& ctx, const Specifier& specifier, const DeclaratorList
       MergeAttributes(attrs, d->attrs);
       const uint32_t code = (static_cast<uint32_t>(ModedWord(ctx, specifier.word, attrs)) << 16) | DeclaratorWord(specifier, d->code);
       if (specifier.storage == 1) {
-        ctx.scopes.Declare(d->name, kTypedefSymbol, code, NoValue());
+        ctx.scopes.Declare(d->name, kTypedefSymbol, code, NoValue(), specifier.special);
         ctx.tables.AddTypedef(TypedefEntry{d->name, code, AlignmentOf(attrs), specifier.name, ctx.tables.StoreDims(d->dims)});
       } else {
-        ctx.scopes.Declare(d->name, kObjectSymbol, code, d->has_value ? Convert(d->value, specifier.word) : NoValue());
+        ctx.scopes.Declare(d->name, kObjectSymbol, code, d->has_value ? ConvertTo(d->value, specifier.word, specifier.special) : NoValue());
       }
     }
   }
@@ -218,6 +224,7 @@ Declarator* TypeName(ParseContext& ctx, const Specifier& specifier, Declarator* 
   ReportUnmodelled(ctx, specifier);
   d->code = (static_cast<uint32_t>(specifier.word) << 16) | DeclaratorWord(specifier, d->code);
   d->type_name = specifier.name;
+  d->special = specifier.special;
   return d;
 }
 
@@ -371,6 +378,7 @@ ConstValue IdentifierValue(ParseContext& ctx, Name* name) {
 ConstValue CastValue(ParseContext& ctx, Declarator* type, const ConstValue& value) {
   Name* name = type->type_name;
   const uint32_t code = type->code;
+  const uint8_t cast_special = type->special;
   ctx.FreeDeclarators(type);
   // A cast to a base type converts as C does (a lone "unsigned" is unsigned int); casts to pointers,
   // tags and anything without a word keep the rule below.
@@ -380,7 +388,7 @@ ConstValue CastValue(ParseContext& ctx, Declarator* type, const ConstValue& valu
       ctx.Report("Type cast of none internal data type is not supported.");
       return NoValue();
     }
-    return Convert(value, cast_word == word::kUnsigned ? static_cast<uint16_t>(word::kUnsigned | word::kInt) : cast_word);
+    return ConvertTo(value, cast_word == word::kUnsigned ? static_cast<uint16_t>(word::kUnsigned | word::kInt) : cast_word, cast_special);
   }
   const Binding* b = name ? ctx.scopes.FindSymbol(name) : nullptr;
   if (!b || (b->kind != kTypedefSymbol && b->kind != kObjectSymbol)) {
@@ -392,7 +400,7 @@ ConstValue CastValue(ParseContext& ctx, Declarator* type, const ConstValue& valu
     ctx.Report("Type cast of none internal data type is not supported.");
     return NoValue();
   }
-  return Convert(value, base);
+  return ConvertTo(value, base, (b->type & 0xFFFFu) == 0 ? b->special : special::kNone);
 }
 
 namespace {

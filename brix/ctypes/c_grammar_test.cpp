@@ -198,6 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ExprCase{"", "(unsigned) -1 >> 28", 15}, ExprCase{"", "(short) 65537", 1},
                       ExprCase{"", "(long long) 1 << 40 >> 38", 4}, ExprCase{"", "(int) 2.9 + 1", 3},
                       ExprCase{"", "(const unsigned short) 65539", 3},
+                      // A value converted to _Bool is 0 or 1, not truncated to a byte.
+                      ExprCase{"", "(_Bool) 2 + (_Bool) 256 * 10 + (_Bool) 0.5 * 100 + (_Bool) 0 * 1000", 111},
+                      ExprCase{"typedef _Bool B;", "(const B) 512", 1},
+                      ExprCase{"static const _Bool K = 7;", "K + K", 2},
                       // __alignof__ and _Alignof give the alignment the layout uses.
                       ExprCase{"", "_Alignof(double) + __alignof__(short)", 6},
                       ExprCase{"struct S { char c; short s; };", "__alignof__ (struct S) * 10 + __alignof(char)", 21},

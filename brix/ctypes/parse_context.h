@@ -26,15 +26,17 @@ class NvramBlocks;
 class TokenTape;
 
 // What a specifier stands for besides its word: a body without a tag (an anonymous member when no
-// declarator follows), __builtin_va_list (one pointer more), or a type the model cannot lay out.
+// declarator follows), __builtin_va_list (one pointer more), _Bool (laid out as unsigned char, but a
+// value converted to it becomes 0 or 1), or a type the model cannot lay out.
 namespace special {
 inline constexpr uint8_t kNone = 0;
 inline constexpr uint8_t kAnonymousBody = 1;
 inline constexpr uint8_t kVaList = 2;
-inline constexpr uint8_t kInt128 = 3;  // this one and those after it are not modelled
-inline constexpr uint8_t kFloat16 = 4;
-inline constexpr uint8_t kFloat128 = 5;
-inline constexpr uint8_t kTypeof = 6;
+inline constexpr uint8_t kBool = 3;
+inline constexpr uint8_t kInt128 = 4;  // this one and those after it are not modelled
+inline constexpr uint8_t kFloat16 = 5;
+inline constexpr uint8_t kFloat128 = 6;
+inline constexpr uint8_t kTypeof = 7;
 inline bool Unmodelled(uint8_t s) { return s >= kInt128; }
 // The construct as the error line names it.
 inline const char* Spelling(uint8_t s) {
@@ -71,6 +73,7 @@ struct Declarator {
   ConstValue value{};
   bool has_value = false;
   Attributes attrs{};
+  uint8_t special = special::kNone;  // a type name's specifier's (see `special`)
   Declarator* next = nullptr;
 };
 

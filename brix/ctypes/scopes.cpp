@@ -35,12 +35,12 @@ void Scopes::Close() {
   scopes_.pop_back();
 }
 
-void Scopes::Declare(Name* name, uint8_t kind, uint32_t type, const ConstValue& value) {
+void Scopes::Declare(Name* name, uint8_t kind, uint32_t type, const ConstValue& value, uint8_t special) {
   const uint32_t depth = static_cast<uint32_t>(scopes_.size() - 1);
   Binding*& top = kind <= kEnumTag ? name->tag : name->symbol;
   if (top && top->depth == depth) return;
   Binding* b = bindings_.Take();
-  *b = Binding{name, top, depth, kind, type, value};
+  *b = Binding{name, top, depth, kind, special, type, value};
   top = b;
   scopes_.back().push_back(b);
 }

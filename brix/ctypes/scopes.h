@@ -18,6 +18,7 @@ struct Binding {
   Binding* outer;  // the binding this one hides, in an enclosing scope
   uint32_t depth;  // the scope that holds it (0 is the global scope)
   uint8_t kind;
+  uint8_t special;  // a typedef's specifier's (see `special`)
   uint32_t type;
   ConstValue value;
 };
@@ -35,7 +36,7 @@ class Scopes {
   // Closes the innermost scope (the global scope stays): its names see again what it hid.
   void Close();
   // Declares in the current scope unless the name is already declared there (the first wins).
-  void Declare(Name* name, uint8_t kind, uint32_t type, const ConstValue& value);
+  void Declare(Name* name, uint8_t kind, uint32_t type, const ConstValue& value, uint8_t special = 0);
   // The innermost visible binding of a tag (kinds 0-2) or an ordinary name (kinds 3-5).
   static Binding* FindTag(const Name* name) { return name->tag; }
   static Binding* FindSymbol(const Name* name) { return name->symbol; }
