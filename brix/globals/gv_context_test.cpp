@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "global_var_job.h"
+#include "reader_test_util.h"
 #include "gv_parser.h"
 #include "test_files.h"
 #include "type_database.h"
@@ -28,20 +29,10 @@ struct top { char tag; inner_t inner; struct node *head; node_ptr alt; union u_v
 typedef int my_int;
 )";
 
-PlatformDescription Target32() {
-  PlatformDescription d;
-  d.char_size = 1, d.short_size = 2, d.int_size = 4, d.long_size = 4, d.long_long_size = 8;
-  d.float_size = 4, d.double_size = 8, d.long_double_size = 8, d.pointer_size = 4;
-  d.char_align = 1, d.short_align = 2, d.int_align = 4, d.long_align = 4, d.long_long_align = 4;
-  d.float_align = 4, d.double_align = 4, d.long_double_align = 4, d.pointer_align = 4;
-  d.max_align = 4, d.enum_mode = 1, d.default_enum_type = 8;
-  return d;
-}
-
 class GvTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    db_.target_types.SetDescription(Target32());
+    db_.target_types.SetDescription(testing::Target32());
     std::string header = kHeader;
     std::FILE* f = host::TextFile(header);
     ASSERT_EQ(db_.target_types.ParseHeader(f), 0);
