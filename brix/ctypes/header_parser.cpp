@@ -440,8 +440,9 @@ const char* RouteName(SecondParse route) {
 SecondParse ParseForTwoPlatforms(std::FILE* file, TypeDatabase& first, TypeDatabase& second,
                                  const std::function<bool(TypeDatabase& types, int error_count)>& done, bool replay,
                                  NvramBlocks* nvram_blocks) {
+  const long start = std::ftell(file);  // -1 for a stream that cannot be read again (a pipe)
   ScannerText text;
-  const bool read_ok = text.Read(file);
+  bool read_ok = text.Read(file);
   // One context serves both parses: the second keeps the first one's names, which a replay hands out
   // without interning them again.
   auto ctx = std::make_unique<ParseContext>();
@@ -468,7 +469,9 @@ SecondParse ParseForTwoPlatforms(std::FILE* file, TypeDatabase& first, TypeDatab
   } else {
     tape.Clear();
   }
-  if (share) text.Clear();
+  // Beyond the first scan the text serves only a rescan. A replay seldom fails, so the text is freed
+  // before the records take their memory and read again for a rescan, where the file allows that.
+  if (share || (recorded && start >= 0)) text.Clear();
   if (!done(first, FinishParse(*ctx, first))) return SecondParse::kNotRun;
 
   StartParse(second);
@@ -487,6 +490,7 @@ SecondParse ParseForTwoPlatforms(std::FILE* file, TypeDatabase& first, TypeDatab
       second.errors.clear();
     }
     if (route == SecondParse::kRescanned) {
+      if (!text.data && read_ok) read_ok = std::fseek(file, start, SEEK_SET) == 0 && text.Read(file);
       ctx->ResetKeepingNames(&second.errors);
       ctx->sizes = &layout;
       RunGrammar(*ctx, text, read_ok, nullptr);
