@@ -3,6 +3,7 @@
 #include "c_grammar_actions.h"
 
 #include "c_lexer_support.h"
+#include "token_tape.h"
 
 #include <algorithm>
 #include <charconv>
@@ -283,7 +284,15 @@ Name* AnonymousName(ParseContext& ctx, const char* prefix, int& counter) {
   const size_t length = std::min(std::strlen(prefix), sizeof text - 12);
   std::memcpy(text, prefix, length);
   const char* end = std::to_chars(text + length, text + sizeof text, counter++).ptr;
-  return ctx.Intern(std::string_view(text, static_cast<size_t>(end - text)));
+  const std::string_view made(text, static_cast<size_t>(end - text));
+  TokenTape* tape = ctx.tape;
+  if (tape && tape->replaying()) {
+    if (Name* name = tape->NextMadeName(); name && name->text == made) return name;
+    return ctx.Intern(made);
+  }
+  Name* name = ctx.Intern(made);
+  if (tape) tape->RecordMadeName(name);
+  return name;
 }
 
 std::vector<Member>* MakeMembers(ParseContext& ctx, const Specifier& specifier, const DeclaratorList& list) {

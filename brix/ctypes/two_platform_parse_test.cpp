@@ -105,6 +105,10 @@ const char* const kPlatformDependent[] = {
     "int (*fp)(int, char *);\n"
     "int n[sizeof(struct F) / 4 + (D)1.5f];\n"
     "struct no_x { int no_buf; int buf_size; char *buf; };\n",
+    // anonymous records and enums, whose made names a replay takes again, one of them also a tag's
+    "struct struct_gename_1 { long l; };\n"
+    "typedef struct { struct { char c; } in[sizeof(long)]; enum { M = sizeof(void *) } e; } A1;\n"
+    "union { long l; struct { int i; } s; } anon_u[sizeof(A1)];\n",
 };
 
 // Headers whose every sizeof gives the same value on Target32 and OtherLayouts, while their records
