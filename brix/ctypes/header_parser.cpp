@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 #include "c_grammar.hpp"
 #include "host.h"
 #include "scanner_text.h"
+#include "text_order.h"
 #include "token_tape.h"
 
 typedef void* yyscan_t;
@@ -206,23 +208,19 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
     return Insert(map, IdentOf(const_cast<Name*>(name)));
   }
 
-  struct NameKey {
-    std::string_view text;
-    uint32_t index;  // in the working table
-  };
   // The entries at `indices` in the byte order of their names (names are distinct): the order the
   // last store of these tables found (`known`) when there was one, else sorted now and kept there.
   template <class Entry>
   const std::vector<uint32_t>& ByName(const std::vector<Entry>& table, const std::vector<uint32_t>& indices,
                                       std::vector<uint32_t>& known) const {
     if (orders_known_ && known.size() == indices.size()) return known;
-    std::vector<NameKey> keys;
-    keys.reserve(indices.size());
-    for (uint32_t i : indices) keys.push_back({IdentOf(table[i].name).view(), i});
-    std::sort(keys.begin(), keys.end(), [](const NameKey& a, const NameKey& b) { return a.text < b.text; });
+    std::vector<std::string_view> names;
+    names.reserve(indices.size());
+    for (uint32_t i : indices) names.push_back(IdentOf(table[i].name).view());
     known.clear();
-    known.reserve(keys.size());
-    for (const NameKey& key : keys) known.push_back(key.index);
+    known.reserve(indices.size());
+    const auto by_text = [&](uint32_t k) { return names[k]; };
+    for (uint32_t k : OrderByText(names.size(), by_text, [](uint32_t, uint32_t) { return false; })) known.push_back(indices[k]);
     return known;
   }
 
@@ -236,7 +234,6 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
     }
     struct Value {
       std::string_view text;
-      uint32_t sequence;
       Ident name;
       int32_t value;
     };
@@ -252,7 +249,7 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
         const Ident name = IdentOf(e.name);
         if (msg_type && name.view().starts_with("MSG_TAG_")) continue;
         info.enumerators.emplace_back(name, e.value);
-        values.push_back({name.view(), static_cast<uint32_t>(values.size()), name, e.value});
+        values.push_back({name.view(), name, e.value});
       }
       const EnumBase base = layout_.EnumOf(entry);
       info.base.type = static_cast<uint32_t>(base.word) << 16;
@@ -267,13 +264,9 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
     // The values in name order, the earlier of equal names first; the first of each name is stored.
     std::vector<uint32_t>& order = tables_.store_orders.enum_values;
     if (!orders_known_ || order.size() != values.size()) {
-      std::sort(values.begin(), values.end(), [](const Value& a, const Value& b) {
-        return a.text != b.text ? a.text < b.text : a.sequence < b.sequence;
-      });
-      order.clear();
-      order.reserve(values.size());
-      for (const Value& v : values) order.push_back(v.sequence);
-    } else {
+      order = OrderByText(values.size(), [&](uint32_t k) { return values[k].text; }, std::less<uint32_t>());
+    }
+    {
       std::vector<Value> sorted;
       sorted.reserve(order.size());
       for (uint32_t k : order) sorted.push_back(values[k]);
