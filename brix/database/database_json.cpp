@@ -93,6 +93,14 @@ class JsonStream {
     Key(key);
     Number(value);
   }
+  // A member whose value is an array of the numbers in `list`.
+  template <class List>
+  void NumbersMember(std::string_view key, const List& list) {
+    Key(key);
+    BeginArray();
+    for (const auto n : list) Number(n);
+    End();
+  }
   void TextMember(std::string_view key, std::string_view text) {
     Key(key);
     Text(text);
@@ -160,10 +168,7 @@ void StreamField(JsonStream& js, const FieldInfo& f) {
   js.TextMember("type_name", f.type_name);
   js.TextMember("name", f.name);
   js.TextMember("note", f.note);
-  js.Key("dims");
-  js.BeginArray();
-  for (const uint32_t d : f.dims) js.Number(d);
-  js.End();
+  js.NumbersMember("dims", f.dims);
   js.NumberMember("size", f.size);
   js.NumberMember("align", f.align);
   js.NumberMember("offset", f.offset);
@@ -177,10 +182,7 @@ void StreamStruct(JsonStream& js, const StructInfo& s) {
   js.NumberMember("size", s.size);
   js.NumberMember("align", s.align);
   js.NumberMember("pointer_count", s.pointer_count);
-  js.Key("var_arrays");
-  js.BeginArray();
-  for (const uint32_t v : s.var_arrays) js.Number(v);
-  js.End();
+  js.NumbersMember("var_arrays", s.var_arrays);
   js.Key("members");
   js.BeginArray();
   for (const FieldInfo& m : s.members) StreamField(js, m);
@@ -387,10 +389,7 @@ void StreamGlobalVar(JsonStream& js, const GvRecord& g) {
   js.NumberMember("offset", g.offset);
   js.NumberMember("size", g.size);
   js.NumberMember("module_id", g.module_id);
-  js.Key("path");
-  js.BeginArray();
-  for (const uint32_t p : g.path) js.Number(p);
-  js.End();
+  js.NumbersMember("path", g.path);
   js.Key("field");
   StreamField(js, g.field);
   js.End();
