@@ -29,13 +29,8 @@ std::string TimeOfDay() {
   return text;
 }
 
-std::string Quoted(const Name* name) { return "\"" + std::string(name ? name->text : std::string_view()) + "\""; }
-
-// The line for a record or typedef whose layout met a chain deeper than the reader follows.
-std::string TooDeepLine(uint32_t kind, const Name* name) {
-  const char* word = kind == typecode::kStruct ? "struct " : kind == typecode::kUnion ? "union " : "type ";
-  return word + Quoted(name) + " is nested too deeply.";
-}
+std::string_view Text(const Name* name) { return name ? name->text : std::string_view(); }
+std::string Quoted(const Name* name) { return "\"" + std::string(Text(name)) + "\""; }
 
 // The reference check of one type: tags must be defined; a typedef chain must end in a defined tag
 // or a base type. A pointer needs nothing of its target: a pointer at any depth, also one met on the
@@ -67,8 +62,8 @@ bool CheckReference(const WorkingTables& tables, uint32_t type, Name* type_name,
     if (IsPointer(entry->type)) return true;
     const TypedefEntry* next = entry->type_name ? tables.FindTypedef(entry->type_name) : nullptr;
     if (!next) return illegal();
-    if (hops >= kMaxLayoutDepth) {
-      errors.push_back(TooDeepLine(kTypedef, type_name));
+    if (hops >= kMaxTypeDepth) {
+      errors.push_back(TooDeepLine(kTypedef, Text(type_name)));
       return false;
     }
     entry = next;
@@ -160,14 +155,17 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
       const std::vector<RecordEntry>& table = kind ? tables_.unions : tables_.structs;
       for (uint32_t i : records_[kind].stored) {
         layout_.LayoutRecord(table[i], kind != 0, *records_[kind].out[i]);
-        if (layout_.TakeTooDeep()) db_.errors.push_back(TooDeepLine(kind ? typecode::kUnion : typecode::kStruct, table[i].name));
+        if (layout_.TakeTooDeep()) db_.errors.push_back(TooDeepLine(kind ? typecode::kUnion : typecode::kStruct, Text(table[i].name)));
       }
     }
     StoreEnums();
     std::printf("Phase 2: %s\n", TimeOfDay().c_str());
     StoreTypedefs();
     if (fresh_) {
-      for (uint32_t i : records_[0].sorted) records_[0].out[i]->pointer_count = static_cast<uint8_t>(Pointers(&tables_.structs[i], 0));
+      for (uint32_t i : records_[0].sorted) {
+        records_[0].out[i]->pointer_count = static_cast<uint8_t>(Pointers(&tables_.structs[i], 0));
+        if (TakeTooDeep()) db_.errors.push_back(TooDeepLine(typecode::kStruct, Text(tables_.structs[i].name)));
+      }
     } else {
       // Records stored before may hold the new ones: every count is taken again.
       db_.UpdatePointerCounts();
@@ -299,7 +297,7 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
       SizeAlign sa = layout_.Layout(entry.type, entry.type_name, tables_.DimsOf(entry.dims));
       if (entry.align != 0) sa.align = entry.align;  // aligned(N) on the typedef
       if (layout_.TakeTooDeep()) {
-        db_.errors.push_back(TooDeepLine(typecode::kTypedef, entry.name));
+        db_.errors.push_back(TooDeepLine(typecode::kTypedef, Text(entry.name)));
         continue;
       }
       int32_t& winner = typedef_winner_[entry.name->typedef_index];
