@@ -330,25 +330,18 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
   std::vector<int32_t> typedef_winner_;  // by a name's first typedef entry: the stored entry, or -1
 };
 
-void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
-  ctx.ReleaseParseState();
-  RecordStore(ctx.tables, db).Run();
-}
-
-}  // namespace
-
-namespace {
-
 // Every sizeof, __alignof__ and mode answered under two descriptions: under the first for the
 // grammar, and under the second while the two still agree.
 class TwinSizes : public SizeOfAnswers {
  public:
   TwinSizes(TableLayout& first, TableLayout& second) : first_(first), second_(second) {}
-  uint32_t SizeOf(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep) override {
-    return Both([&](TableLayout& l, bool& deep) { return l.SizeOf(type, type_name, dims, deep); }, too_deep);
-  }
-  uint32_t AlignOf(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep) override {
-    return Both([&](TableLayout& l, bool& deep) { return l.AlignOf(type, type_name, dims, deep); }, too_deep);
+  uint32_t Measure(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool alignment, bool& too_deep) override {
+    const uint32_t value = first_.Measure(type, type_name, dims, alignment, too_deep);
+    if (agree_) {
+      bool second_too_deep = false;
+      agree_ = second_.Measure(type, type_name, dims, alignment, second_too_deep) == value && !second_too_deep;
+    }
+    return value;
   }
   uint16_t ModeWord(uint8_t mode, uint16_t word) override {
     const uint16_t moded = first_.ModeWord(mode, word);
@@ -358,17 +351,6 @@ class TwinSizes : public SizeOfAnswers {
   bool agree() const { return agree_; }
 
  private:
-  // The first layout's answer, and whether the second still gives the same.
-  template <class Ask>
-  uint32_t Both(Ask ask, bool& too_deep) {
-    const uint32_t value = ask(first_, too_deep);
-    if (agree_) {
-      bool second_too_deep = false;
-      agree_ = ask(second_, second_too_deep) == value && !second_too_deep;
-    }
-    return value;
-  }
-
   TableLayout& first_;
   TableLayout& second_;
   bool agree_ = true;
@@ -409,7 +391,10 @@ void StartParse(TypeDatabase& types) {
 
 // Stores the records when the parse produced no error line; the count of error lines.
 int FinishParse(ParseContext& ctx, TypeDatabase& types) {
-  if (types.errors.empty()) StoreRecords(ctx, types);
+  if (types.errors.empty()) {
+    ctx.ReleaseParseState();
+    RecordStore(ctx.tables, types).Run();
+  }
   return static_cast<int>(types.errors.size());
 }
 

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <stdexcept>
 #include <string_view>
 
@@ -14,16 +13,6 @@ namespace brix {
 namespace {
 
 using namespace typecode;
-
-
-uint64_t DimProduct(std::span<const uint32_t> dims) {
-  uint64_t product = 1;
-  for (uint32_t d : dims) {
-    product *= d;
-    if (product > std::numeric_limits<uint32_t>::max()) return uint64_t{std::numeric_limits<uint32_t>::max()} + 1;
-  }
-  return product;
-}
 
 
 const std::string kEmpty;
@@ -119,13 +108,6 @@ uint32_t* DimList::erase(const uint32_t* position) {
   std::memmove(values + at, values + at + 1, (size_ - at - 1) * sizeof(uint32_t));
   Resize(size_ - 1);
   return data() + at;
-}
-
-void FieldInfo::RemoveAllDims() {
-  const uint64_t product = DimProduct(dims);
-  if (product != 0) size = static_cast<uint32_t>(size / product);
-  dims.clear();
-  type = WithDimCount(type, 0);
 }
 
 void FieldInfo::RemoveFirstDim() {
@@ -260,12 +242,7 @@ const StructInfo* TypeDatabase::ResolveUnion(std::string_view name) const {
 bool TypeDatabase::AddStruct(const StructInfo& s) { return structs.emplace(s.name, s).second; }
 bool TypeDatabase::AddUnion(const StructInfo& u) { return unions.emplace(u.name, u).second; }
 
-bool TypeDatabase::AddEnum(const EnumInfo& e) {
-  if (enums.count(e.name) != 0) return false;
-  return AddEnum(EnumInfo(e));
-}
-
-bool TypeDatabase::AddEnum(EnumInfo&& e) {
+bool TypeDatabase::AddEnum(EnumInfo e) {
   auto [it, inserted] = enums.try_emplace(e.name);
   if (!inserted) return false;
   if (e.name == kMsgType) {

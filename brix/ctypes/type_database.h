@@ -200,8 +200,6 @@ struct FieldInfo {
   Ident note;
   DimList dims;  // outermost first, as many as bits 4-7 say
 
-  // Drops every dimension: size divided by their product, bits 4-7 cleared.
-  void RemoveAllDims();
   // Drops the outermost dimension: size divided by it, the count in bits 4-7 reduced by one.
   void RemoveFirstDim();
   bool operator==(const FieldInfo&) const = default;
@@ -298,8 +296,7 @@ class TypeDatabase {
   bool AddUnion(const StructInfo& u);
   // Also enters the enumerators into enum_values (earlier values win). In the enum named "msg_type"
   // enumerators beginning with "MSG_TAG_" are dropped from both.
-  bool AddEnum(const EnumInfo& e);
-  bool AddEnum(EnumInfo&& e);
+  bool AddEnum(EnumInfo e);
   bool AddTypedef(const FieldInfo& f);
   bool AddMessage(uint32_t id, const FieldInfo& f);
 

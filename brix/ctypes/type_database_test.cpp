@@ -382,15 +382,10 @@ TEST(ProcessDescriptionTest, KeptPerPlatform) {
 TEST(FieldInfoTest, RemovingDimensions) {
   FieldInfo f = Member("a", WithDimCount(kShort, 3), "", {2, 3, 4});
   f.size = 48;
-  FieldInfo g = f;
   f.RemoveFirstDim();
   EXPECT_EQ(f.dims, (std::vector<uint32_t>{3, 4}));
   EXPECT_EQ(DimCount(f.type), 2u);
   EXPECT_EQ(f.size, 24u);
-  g.RemoveAllDims();
-  EXPECT_TRUE(g.dims.empty());
-  EXPECT_EQ(g.type, kShort);
-  EXPECT_EQ(g.size, 2u);
 }
 
 // A dimension list behaves as a std::vector over a random run of every operation, across the move
