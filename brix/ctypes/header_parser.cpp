@@ -31,13 +31,8 @@ std::string TimeOfDay() {
   return text;
 }
 
-std::string Quoted(const Name* name) { return "\"" + std::string(name ? name->text : std::string_view()) + "\""; }
-
-// The line for a record or typedef whose layout met a chain deeper than the reader follows.
-std::string TooDeepLine(uint32_t kind, const Name* name) {
-  const char* word = kind == typecode::kStruct ? "struct " : kind == typecode::kUnion ? "union " : "type ";
-  return word + Quoted(name) + " is nested too deeply.";
-}
+std::string_view Text(const Name* name) { return name ? name->text : std::string_view(); }
+std::string Quoted(const Name* name) { return "\"" + std::string(Text(name)) + "\""; }
 
 // The reference check of one type: tags must be defined; a typedef chain must end in a defined tag
 // or a base type. A pointer needs nothing of its target: a pointer at any depth, also one met on the
@@ -69,8 +64,8 @@ bool CheckReference(const WorkingTables& tables, uint32_t type, Name* type_name,
     if (IsPointer(entry->type)) return true;
     const TypedefEntry* next = entry->type_name ? tables.FindTypedef(entry->type_name) : nullptr;
     if (!next) return illegal();
-    if (hops >= kMaxLayoutDepth) {
-      errors.push_back(TooDeepLine(kTypedef, type_name));
+    if (hops >= kMaxTypeDepth) {
+      errors.push_back(TooDeepLine(kTypedef, Text(type_name)));
       return false;
     }
     entry = next;
@@ -162,14 +157,17 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
       const std::vector<RecordEntry>& table = kind ? tables_.unions : tables_.structs;
       for (uint32_t i : records_[kind].stored) {
         layout_.LayoutRecord(table[i], kind != 0, *records_[kind].out[i]);
-        if (layout_.TakeTooDeep()) db_.errors.push_back(TooDeepLine(kind ? typecode::kUnion : typecode::kStruct, table[i].name));
+        if (layout_.TakeTooDeep()) db_.errors.push_back(TooDeepLine(kind ? typecode::kUnion : typecode::kStruct, Text(table[i].name)));
       }
     }
     StoreEnums();
     std::printf("Phase 2: %s\n", TimeOfDay().c_str());
     StoreTypedefs();
     if (fresh_) {
-      for (uint32_t i : records_[0].sorted) records_[0].out[i]->pointer_count = static_cast<uint8_t>(Pointers(&tables_.structs[i], 0));
+      for (uint32_t i : records_[0].sorted) {
+        records_[0].out[i]->pointer_count = static_cast<uint8_t>(Pointers(&tables_.structs[i], 0));
+        if (TakeTooDeep()) db_.errors.push_back(TooDeepLine(typecode::kStruct, Text(tables_.structs[i].name)));
+      }
     } else {
       // Records stored before may hold the new ones: every count is taken again.
       db_.UpdatePointerCounts();
@@ -292,7 +290,7 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
       SizeAlign sa = layout_.Layout(entry.type, entry.type_name, tables_.DimsOf(entry.dims));
       if (entry.align != 0) sa.align = entry.align;  // aligned(N) on the typedef
       if (layout_.TakeTooDeep()) {
-        db_.errors.push_back(TooDeepLine(typecode::kTypedef, entry.name));
+        db_.errors.push_back(TooDeepLine(typecode::kTypedef, Text(entry.name)));
         continue;
       }
       int32_t& winner = typedef_winner_[entry.name->typedef_index];
@@ -325,25 +323,18 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
   std::vector<int32_t> typedef_winner_;  // by a name's first typedef entry: the stored entry, or -1
 };
 
-void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
-  ctx.ReleaseParseState();
-  RecordStore(ctx.tables, db).Run();
-}
-
-}  // namespace
-
-namespace {
-
 // Every sizeof, __alignof__ and mode answered under two descriptions: under the first for the
 // grammar, and under the second while the two still agree.
 class TwinSizes : public SizeOfAnswers {
  public:
   TwinSizes(TableLayout& first, TableLayout& second) : first_(first), second_(second) {}
-  uint32_t SizeOf(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep) override {
-    return Both([&](TableLayout& l, bool& deep) { return l.SizeOf(type, type_name, dims, deep); }, too_deep);
-  }
-  uint32_t AlignOf(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep) override {
-    return Both([&](TableLayout& l, bool& deep) { return l.AlignOf(type, type_name, dims, deep); }, too_deep);
+  uint32_t Measure(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool alignment, bool& too_deep) override {
+    const uint32_t value = first_.Measure(type, type_name, dims, alignment, too_deep);
+    if (agree_) {
+      bool second_too_deep = false;
+      agree_ = second_.Measure(type, type_name, dims, alignment, second_too_deep) == value && !second_too_deep;
+    }
+    return value;
   }
   uint16_t ModeWord(uint8_t mode, uint16_t word) override {
     const uint16_t moded = first_.ModeWord(mode, word);
@@ -353,17 +344,6 @@ class TwinSizes : public SizeOfAnswers {
   bool agree() const { return agree_; }
 
  private:
-  // The first layout's answer, and whether the second still gives the same.
-  template <class Ask>
-  uint32_t Both(Ask ask, bool& too_deep) {
-    const uint32_t value = ask(first_, too_deep);
-    if (agree_) {
-      bool second_too_deep = false;
-      agree_ = ask(second_, second_too_deep) == value && !second_too_deep;
-    }
-    return value;
-  }
-
   TableLayout& first_;
   TableLayout& second_;
   bool agree_ = true;
@@ -404,7 +384,10 @@ void StartParse(TypeDatabase& types) {
 
 // Stores the records when the parse produced no error line; the count of error lines.
 int FinishParse(ParseContext& ctx, TypeDatabase& types) {
-  if (types.errors.empty()) StoreRecords(ctx, types);
+  if (types.errors.empty()) {
+    ctx.ReleaseParseState();
+    RecordStore(ctx.tables, types).Run();
+  }
   return static_cast<int>(types.errors.size());
 }
 
