@@ -72,7 +72,8 @@ using namespace brix::actions;
 %precedence ATTRIBUTE
 
 %type <specifier> declaration_specifiers type_specifier specifier_qualifier_list struct_or_union_specifier enum_specifier
-%type <number> storage_class_specifier struct_or_union pointer
+%type <specifier> struct_or_union
+%type <number> storage_class_specifier pointer
 %type <decl> declarator direct_declarator init_declarator struct_declarator abstract_declarator direct_abstract_declarator type_name
 %type <list> init_declarator_list struct_declarator_list
 %type <members> struct_declaration_list struct_declaration
@@ -84,7 +85,8 @@ using namespace brix::actions;
 %type <value> cast_expression unary_expression postfix_expression primary_expression expression
 %type <value> assignment_expression initializer initializer_list
 %type <op> assignment_operator
-%type <attrs> attributes attribute_specifier attribute_list attribute body_attributes alignment_specifier declarator_tail
+%type <attrs> attributes attribute_specifier attribute_list attribute body_attributes layout_specifier declarator_tail
+%type <attrs> enum_keyword
 %type <number> save_type_seen
 
 %start translation_unit
@@ -121,10 +123,8 @@ declaration_specifiers
   | type_specifier declaration_specifiers           { $$ = $2; MergeDeclarationSpecifier(*ctx, $1, $$); }
   | type_qualifier                                  { $$ = MakeSpecifier(0, false, 0, nullptr); }
   | type_qualifier declaration_specifiers           { $$ = $2; }
-  | attribute_specifier                             { $$ = MakeSpecifier(0, false, 0, nullptr); $$.attrs = $1; }
-  | attribute_specifier declaration_specifiers      { $$ = $2; MergeAttributes($$.attrs, $1); }
-  | alignment_specifier                             { $$ = MakeSpecifier(0, false, 0, nullptr); $$.attrs = $1; }
-  | alignment_specifier declaration_specifiers      { $$ = $2; MergeAttributes($$.attrs, $1); }
+  | layout_specifier                                { $$ = MakeSpecifier(0, false, 0, nullptr); $$.attrs = $1; }
+  | layout_specifier declaration_specifiers         { $$ = $2; MergeAttributes($$.attrs, $1); }
   ;
 
 init_declarator_list
@@ -184,8 +184,10 @@ body_attributes
   | attributes %prec BELOW_ATTRIBUTE                { $$ = $1; }
   ;
 
-alignment_specifier
-  : ALIGNAS '(' save_type_seen type_name ')'        { ctx->type_seen = $3; $$ = AlignedAttribute(*ctx, AlignOfType(*ctx, $4)); }
+/* GCC's attributes and C11's _Alignas among a declaration's specifiers. */
+layout_specifier
+  : attribute_specifier                             { $$ = $1; }
+  | ALIGNAS '(' save_type_seen type_name ')'        { ctx->type_seen = $3; $$ = AlignedAttribute(*ctx, AlignOfType(*ctx, $4)); }
   | ALIGNAS '(' save_type_seen constant_expression ')' { ctx->type_seen = $3; $$ = AlignedAttribute(*ctx, $4); }
   ;
 
@@ -226,49 +228,26 @@ type_specifier
   ;
 
 /* A body closes at its "}", before the token after it is read: that token is then scanned as one
-   that follows a type. Attributes before the tag or after the body describe the record. */
+   that follows a type. Attributes on the keyword (before the tag) or after the body describe the record. */
 struct_or_union_specifier
   : struct_or_union IDENTIFIER '{' { OpenTaggedBody(*ctx, $1, $2); } struct_declaration_list '}' {
       CloseBody(*ctx, $1, $2, $5);
-      ctx->type_seen = true;
     } body_attributes {
-      SetRecordAttributes(*ctx, $1, $8);
-      $$ = MakeSpecifier(0, false, $1 ? word::kUnion : word::kStruct, $2);
+      $$ = RecordSpecifier(*ctx, $1, $2, $8);
     }
   | struct_or_union '{' { ctx->OpenScope(); } struct_declaration_list '}' {
-      $<name>$ = AnonymousName(*ctx, $1 ? "union_gename_" : "struct_gename_", $1 ? ctx->union_counter : ctx->struct_counter);
-      CloseBody(*ctx, $1, $<name>$, $4);
-      ctx->type_seen = true;
+      $<name>$ = CloseBody(*ctx, $1, nullptr, $4);
     } body_attributes {
-      SetRecordAttributes(*ctx, $1, $7);
-      $$ = MakeSpecifier(0, false, $1 ? word::kUnion : word::kStruct, $<name>6);
+      $$ = RecordSpecifier(*ctx, $1, $<name>6, $7);
       $$.special = special::kAnonymousBody;
     }
-  | struct_or_union IDENTIFIER      { $$ = MakeSpecifier(0, false, $1 ? word::kUnion : word::kStruct, $2); }
-  | struct_or_union attributes IDENTIFIER '{' { OpenTaggedBody(*ctx, $1, $3); } struct_declaration_list '}' {
-      CloseBody(*ctx, $1, $3, $6);
-      ctx->type_seen = true;
-    } body_attributes {
-      MergeAttributes($2, $9);
-      SetRecordAttributes(*ctx, $1, $2);
-      $$ = MakeSpecifier(0, false, $1 ? word::kUnion : word::kStruct, $3);
-    }
-  | struct_or_union attributes '{' { ctx->OpenScope(); } struct_declaration_list '}' {
-      $<name>$ = AnonymousName(*ctx, $1 ? "union_gename_" : "struct_gename_", $1 ? ctx->union_counter : ctx->struct_counter);
-      CloseBody(*ctx, $1, $<name>$, $5);
-      ctx->type_seen = true;
-    } body_attributes {
-      MergeAttributes($2, $8);
-      SetRecordAttributes(*ctx, $1, $2);
-      $$ = MakeSpecifier(0, false, $1 ? word::kUnion : word::kStruct, $<name>7);
-      $$.special = special::kAnonymousBody;
-    }
-  | struct_or_union attributes IDENTIFIER { $$ = MakeSpecifier(0, false, $1 ? word::kUnion : word::kStruct, $3); }
+  | struct_or_union IDENTIFIER      { $$ = MakeSpecifier(0, false, $1.word, $2); }
   ;
 
 struct_or_union
-  : STRUCT     { $$ = 0; ctx->type_seen = true; }
-  | UNION      { $$ = 1; ctx->type_seen = true; }
+  : STRUCT     { $$ = MakeSpecifier(0, false, word::kStruct, nullptr); ctx->type_seen = true; }
+  | UNION      { $$ = MakeSpecifier(0, false, word::kUnion, nullptr); ctx->type_seen = true; }
+  | struct_or_union attribute_specifier             { $$ = $1; MergeAttributes($$.attrs, $2); }
   ;
 
 /* GNU C allows an empty body. */
@@ -298,10 +277,8 @@ specifier_qualifier_list
   | type_specifier                                  { $$ = $1; $$.is_signed = false; }
   | type_qualifier specifier_qualifier_list         { $$ = $2; }
   | type_qualifier                                  { $$ = MakeSpecifier(0, false, 0, nullptr); }
-  | attribute_specifier specifier_qualifier_list    { $$ = $2; MergeAttributes($$.attrs, $1); }
-  | attribute_specifier                             { $$ = MakeSpecifier(0, false, 0, nullptr); $$.attrs = $1; }
-  | alignment_specifier specifier_qualifier_list    { $$ = $2; MergeAttributes($$.attrs, $1); }
-  | alignment_specifier                             { $$ = MakeSpecifier(0, false, 0, nullptr); $$.attrs = $1; }
+  | layout_specifier specifier_qualifier_list       { $$ = $2; MergeAttributes($$.attrs, $1); }
+  | layout_specifier                                { $$ = MakeSpecifier(0, false, 0, nullptr); $$.attrs = $1; }
   ;
 
 struct_declarator_list
@@ -328,32 +305,17 @@ struct_declarator
   ;
 
 enum_specifier
-  : enum_keyword '{' enumerator_list '}' body_attributes {
-      Name* name = AnonymousName(*ctx, "enum_gename_", ctx->enum_counter);
-      CloseEnum(*ctx, name, $3, $5);
-      $$ = MakeSpecifier(0, false, word::kEnum, name);
-    }
+  : enum_keyword '{' enumerator_list '}' body_attributes { $$ = CloseEnum(*ctx, nullptr, $3, $1, $5); }
   | enum_keyword IDENTIFIER '{' { OpenEnumBody(*ctx, $2); } enumerator_list '}' body_attributes {
-      CloseEnum(*ctx, $2, $5, $7);
-      $$ = MakeSpecifier(0, false, word::kEnum, $2);
+      $$ = CloseEnum(*ctx, $2, $5, $1, $7);
     }
   | enum_keyword IDENTIFIER                         { $$ = MakeSpecifier(0, false, word::kEnum, $2); }
-  | enum_keyword attributes '{' enumerator_list '}' body_attributes {
-      Name* name = AnonymousName(*ctx, "enum_gename_", ctx->enum_counter);
-      MergeAttributes($2, $6);
-      CloseEnum(*ctx, name, $4, $2);
-      $$ = MakeSpecifier(0, false, word::kEnum, name);
-    }
-  | enum_keyword attributes IDENTIFIER '{' { OpenEnumBody(*ctx, $3); } enumerator_list '}' body_attributes {
-      MergeAttributes($2, $8);
-      CloseEnum(*ctx, $3, $6, $2);
-      $$ = MakeSpecifier(0, false, word::kEnum, $3);
-    }
-  | enum_keyword attributes IDENTIFIER              { $$ = MakeSpecifier(0, false, word::kEnum, $3); }
   ;
 
+/* Attributes on the keyword describe the enum. */
 enum_keyword
-  : ENUM       { ctx->type_seen = true; }
+  : ENUM                                            { $$ = Attributes{}; ctx->type_seen = true; }
+  | enum_keyword attribute_specifier                { $$ = $1; MergeAttributes($$, $2); }
   ;
 
 enumerator_list

@@ -3,6 +3,7 @@
 #include "c_grammar_actions.h"
 
 #include "c_lexer_support.h"
+#include "token_tape.h"
 
 #include <algorithm>
 #include <charconv>
@@ -107,6 +108,24 @@ uint16_t ModedWord(ParseContext& ctx, uint16_t w, const Attributes& attrs) {
   return moded;
 }
 
+// The name of a body without a tag: the prefix and the next number of its kind. A replay's grammar
+// makes the names its recording made, in the same order, and takes them from the tape.
+Name* AnonymousName(ParseContext& ctx, const char* prefix, int& counter) {
+  char text[64];
+  const size_t length = std::min(std::strlen(prefix), sizeof text - 12);
+  std::memcpy(text, prefix, length);
+  const char* end = std::to_chars(text + length, text + sizeof text, counter++).ptr;
+  const std::string_view made(text, static_cast<size_t>(end - text));
+  TokenTape* tape = ctx.tape;
+  if (tape && tape->replaying()) {
+    if (Name* name = tape->NextMadeName(); name && name->text == made) return name;
+    return ctx.Intern(made);
+  }
+  Name* name = ctx.Intern(made);
+  if (tape) tape->RecordMadeName(name);
+  return name;
+}
+
 }  // namespace
 
 Specifier FirstSpecifier(ParseContext& ctx, const Specifier& t) {
@@ -177,8 +196,9 @@ void Declare(ParseContext& ctx, const Specifier& specifier, const DeclaratorList
   ctx.FreeDeclarators(list.first);
 }
 
-void OpenTaggedBody(ParseContext& ctx, int is_union, Name* tag) {
+void OpenTaggedBody(ParseContext& ctx, const Specifier& keyword, Name* tag) {
   ctx.type_seen = false;
+  const bool is_union = keyword.word == word::kUnion;
   const uint8_t kind = is_union ? kUnionTag : kStructTag;
   auto redefined = [&] { ctx.Report((is_union ? "union " : "structure ") + std::string(tag->text) + " is redefined."); };
   const Binding* b = ctx.scopes.FindTag(tag);
@@ -191,20 +211,26 @@ void OpenTaggedBody(ParseContext& ctx, int is_union, Name* tag) {
   ctx.scopes.Open();
 }
 
-void CloseBody(ParseContext& ctx, int is_union, Name* name, std::vector<Member>* members) {
+Name* CloseBody(ParseContext& ctx, const Specifier& keyword, Name* tag, std::vector<Member>* members) {
+  const bool is_union = keyword.word == word::kUnion;
+  Name* name = tag ? tag
+                   : AnonymousName(ctx, is_union ? "union_gename_" : "struct_gename_",
+                                   is_union ? ctx.union_counter : ctx.struct_counter);
   // The members are copied to the context's store; the list keeps its capacity for the next body.
-  if (is_union)
-    ctx.tables.AddUnion(name, *members);
-  else
-    ctx.tables.AddStruct(name, *members);
+  ctx.tables.AddRecord(is_union, name, *members);
   // A #pragma pack applies to the records whose bodies close while it is in force.
-  ctx.tables.SetLastRecordPack(is_union != 0, static_cast<uint8_t>(ctx.pack_current));
+  ctx.tables.SetLastRecordPack(is_union, static_cast<uint8_t>(ctx.pack_current));
   ctx.FreeMembers(members);
   ctx.scopes.Close();
+  ctx.type_seen = true;
+  return name;
 }
 
-void SetRecordAttributes(ParseContext& ctx, int is_union, const Attributes& attrs) {
-  ctx.tables.SetLastRecordAttributes(is_union != 0, attrs);
+Specifier RecordSpecifier(ParseContext& ctx, const Specifier& keyword, Name* name, const Attributes& after) {
+  Attributes attrs = keyword.attrs;
+  MergeAttributes(attrs, after);
+  ctx.tables.SetLastRecordAttributes(keyword.word == word::kUnion, attrs);
+  return MakeSpecifier(0, false, keyword.word, name);
 }
 
 std::vector<Member>* AnonymousMember(ParseContext& ctx, const Specifier& specifier) {
@@ -285,14 +311,6 @@ void ApplyPackPragma(ParseContext& ctx, const ConstValue& code) {
   }
 }
 
-Name* AnonymousName(ParseContext& ctx, const char* prefix, int& counter) {
-  char text[64];
-  const size_t length = std::min(std::strlen(prefix), sizeof text - 12);
-  std::memcpy(text, prefix, length);
-  const char* end = std::to_chars(text + length, text + sizeof text, counter++).ptr;
-  return ctx.Intern(std::string_view(text, static_cast<size_t>(end - text)));
-}
-
 std::vector<Member>* MakeMembers(ParseContext& ctx, const Specifier& specifier, const DeclaratorList& list) {
   std::vector<Member>* members = ctx.NewMembers();
   ReportUnmodelled(ctx, specifier);
@@ -349,7 +367,9 @@ Enumerator DeclareEnumerator(ParseContext& ctx, Name* name, int64_t value) {
   return Enumerator{name, v};
 }
 
-void CloseEnum(ParseContext& ctx, Name* name, std::vector<Enumerator>* list, const Attributes& attrs) {
+Specifier CloseEnum(ParseContext& ctx, Name* tag, std::vector<Enumerator>* list, Attributes attrs, const Attributes& after) {
+  Name* name = tag ? tag : AnonymousName(ctx, "enum_gename_", ctx.enum_counter);
+  MergeAttributes(attrs, after);
   if (attrs.align_log2) ctx.Report("Attribute aligned on an enum is not supported.");
   EnumEntry e{name, 0, 0, std::vector<Enumerator>(list->begin(), list->end()), attrs.packed};
   ctx.FreeEnumerators(list);
@@ -360,6 +380,7 @@ void CloseEnum(ParseContext& ctx, Name* name, std::vector<Enumerator>* list, con
   }
   ctx.tables.AddEnum(std::move(e));
   ctx.running_value = -1;
+  return MakeSpecifier(0, false, word::kEnum, name);
 }
 
 ConstValue IdentifierValue(ParseContext& ctx, Name* name) {
@@ -408,8 +429,7 @@ namespace {
 // sizeof or __alignof__ of a type name, as an int; releases the type name's declarator.
 ConstValue Measure(ParseContext& ctx, Declarator* type, bool alignment) {
   bool too_deep = false;
-  const uint32_t value = alignment ? ctx.sizes->AlignOf(type->code, type->type_name, type->dims, too_deep)
-                                   : ctx.sizes->SizeOf(type->code, type->type_name, type->dims, too_deep);
+  const uint32_t value = ctx.sizes->Measure(type->code, type->type_name, type->dims, alignment, too_deep);
   if (too_deep) ctx.Report("Type is nested too deeply.");
   ctx.FreeDeclarators(type);
   return IntValue(word::kInt, static_cast<int64_t>(value));

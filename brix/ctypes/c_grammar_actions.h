@@ -29,15 +29,17 @@ Declarator* TypeName(ParseContext& ctx, const Specifier& specifier, Declarator* 
 // Records the declarators of one declaration as typedefs or objects and releases them.
 void Declare(ParseContext& ctx, const Specifier& specifier, const DeclaratorList& list);
 
-void OpenTaggedBody(ParseContext& ctx, int is_union, Name* tag);
-void CloseBody(ParseContext& ctx, int is_union, Name* name, std::vector<Member>* members);
-Name* AnonymousName(ParseContext& ctx, const char* prefix, int& counter);
+// `keyword` is the specifier of "struct" or "union" with the attributes written on it.
+void OpenTaggedBody(ParseContext& ctx, const Specifier& keyword, Name* tag);
+// Enters the record; a body without a tag (null) gets a numbered name. Returns the record's name.
+Name* CloseBody(ParseContext& ctx, const Specifier& keyword, Name* tag, std::vector<Member>* members);
 std::vector<Member>* MakeMembers(ParseContext& ctx, const Specifier& specifier, const DeclaratorList& list);
 // A member declaration without declarators: a member without a name when the specifier is a body
 // without a tag, else nothing.
 std::vector<Member>* AnonymousMember(ParseContext& ctx, const Specifier& specifier);
-// Attributes before a tag or after a body, given to the record whose body closed last.
-void SetRecordAttributes(ParseContext& ctx, int is_union, const Attributes& attrs);
+// The specifier of the record whose body closed last, which takes the attributes on its keyword and
+// those after its body.
+Specifier RecordSpecifier(ParseContext& ctx, const Specifier& keyword, Name* name, const Attributes& after);
 // Attributes among a pointer's qualifiers: an alignment there is not modelled.
 void PointerAttributes(ParseContext& ctx, const Attributes& attrs);
 // aligned(N) and _Alignas(N): N must be a power of two.
@@ -53,8 +55,9 @@ void AddDimension(ParseContext& ctx, Declarator* d, const ConstValue& size);
 
 void OpenEnumBody(ParseContext& ctx, Name* tag);
 Enumerator DeclareEnumerator(ParseContext& ctx, Name* name, int64_t value);
-// A packed enum takes the smallest type that holds its values.
-void CloseEnum(ParseContext& ctx, Name* name, std::vector<Enumerator>* list, const Attributes& attrs);
+// Enters the enum, with the attributes on its keyword and those after its body (a packed enum takes
+// the smallest type that holds its values); an enum without a tag (null) gets a numbered name.
+Specifier CloseEnum(ParseContext& ctx, Name* tag, std::vector<Enumerator>* list, Attributes attrs, const Attributes& after);
 
 ConstValue IdentifierValue(ParseContext& ctx, Name* name);
 // Both release the type name's declarator.

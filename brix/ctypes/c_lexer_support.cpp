@@ -1,6 +1,7 @@
 // Identifier classification and constant values for the C declaration scanner.
 #include "c_lexer_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -85,11 +86,7 @@ ConstValue EscapeConstant(ParseContext& ctx, const char* text, size_t length) {
       default: break;
     }
   }
-  auto all = [](std::string_view s, auto pred) {
-    for (char c : s)
-      if (!pred(c)) return false;
-    return !s.empty();
-  };
+  auto all = [](std::string_view s, auto pred) { return !s.empty() && std::all_of(s.begin(), s.end(), pred); };
   auto is_hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
   auto is_oct = [](char c) { return c >= '0' && c <= '7'; };
   if (value < 0 && body[0] == 'x' && all(body.substr(1), is_hex)) {

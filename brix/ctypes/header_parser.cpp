@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 #include "c_grammar.hpp"
 #include "host.h"
 #include "scanner_text.h"
+#include "text_order.h"
 #include "token_tape.h"
 
 typedef void* yyscan_t;
@@ -29,13 +31,8 @@ std::string TimeOfDay() {
   return text;
 }
 
-std::string Quoted(const Name* name) { return "\"" + std::string(name ? name->text : std::string_view()) + "\""; }
-
-// The line for a record or typedef whose layout met a chain deeper than the reader follows.
-std::string TooDeepLine(uint32_t kind, const Name* name) {
-  const char* word = kind == typecode::kStruct ? "struct " : kind == typecode::kUnion ? "union " : "type ";
-  return word + Quoted(name) + " is nested too deeply.";
-}
+std::string_view Text(const Name* name) { return name ? name->text : std::string_view(); }
+std::string Quoted(const Name* name) { return "\"" + std::string(Text(name)) + "\""; }
 
 // The reference check of one type: tags must be defined; a typedef chain must end in a defined tag
 // or a base type. A pointer needs nothing of its target: a pointer at any depth, also one met on the
@@ -67,8 +64,8 @@ bool CheckReference(const WorkingTables& tables, uint32_t type, Name* type_name,
     if (IsPointer(entry->type)) return true;
     const TypedefEntry* next = entry->type_name ? tables.FindTypedef(entry->type_name) : nullptr;
     if (!next) return illegal();
-    if (hops >= kMaxLayoutDepth) {
-      errors.push_back(TooDeepLine(kTypedef, type_name));
+    if (hops >= kMaxTypeDepth) {
+      errors.push_back(TooDeepLine(kTypedef, Text(type_name)));
       return false;
     }
     entry = next;
@@ -160,14 +157,17 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
       const std::vector<RecordEntry>& table = kind ? tables_.unions : tables_.structs;
       for (uint32_t i : records_[kind].stored) {
         layout_.LayoutRecord(table[i], kind != 0, *records_[kind].out[i]);
-        if (layout_.TakeTooDeep()) db_.errors.push_back(TooDeepLine(kind ? typecode::kUnion : typecode::kStruct, table[i].name));
+        if (layout_.TakeTooDeep()) db_.errors.push_back(TooDeepLine(kind ? typecode::kUnion : typecode::kStruct, Text(table[i].name)));
       }
     }
     StoreEnums();
     std::printf("Phase 2: %s\n", TimeOfDay().c_str());
     StoreTypedefs();
     if (fresh_) {
-      for (uint32_t i : records_[0].sorted) records_[0].out[i]->pointer_count = static_cast<uint8_t>(Pointers(&tables_.structs[i], 0));
+      for (uint32_t i : records_[0].sorted) {
+        records_[0].out[i]->pointer_count = static_cast<uint8_t>(Pointers(&tables_.structs[i], 0));
+        if (TakeTooDeep()) db_.errors.push_back(TooDeepLine(typecode::kStruct, Text(tables_.structs[i].name)));
+      }
     } else {
       // Records stored before may hold the new ones: every count is taken again.
       db_.UpdatePointerCounts();
@@ -206,23 +206,19 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
     return Insert(map, IdentOf(const_cast<Name*>(name)));
   }
 
-  struct NameKey {
-    std::string_view text;
-    uint32_t index;  // in the working table
-  };
   // The entries at `indices` in the byte order of their names (names are distinct): the order the
   // last store of these tables found (`known`) when there was one, else sorted now and kept there.
   template <class Entry>
   const std::vector<uint32_t>& ByName(const std::vector<Entry>& table, const std::vector<uint32_t>& indices,
                                       std::vector<uint32_t>& known) const {
     if (orders_known_ && known.size() == indices.size()) return known;
-    std::vector<NameKey> keys;
-    keys.reserve(indices.size());
-    for (uint32_t i : indices) keys.push_back({IdentOf(table[i].name).view(), i});
-    std::sort(keys.begin(), keys.end(), [](const NameKey& a, const NameKey& b) { return a.text < b.text; });
+    std::vector<std::string_view> names;
+    names.reserve(indices.size());
+    for (uint32_t i : indices) names.push_back(IdentOf(table[i].name).view());
     known.clear();
-    known.reserve(keys.size());
-    for (const NameKey& key : keys) known.push_back(key.index);
+    known.reserve(indices.size());
+    const auto by_text = [&](uint32_t k) { return names[k]; };
+    for (uint32_t k : OrderByText(names.size(), by_text, [](uint32_t, uint32_t) { return false; })) known.push_back(indices[k]);
     return known;
   }
 
@@ -236,7 +232,6 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
     }
     struct Value {
       std::string_view text;
-      uint32_t sequence;
       Ident name;
       int32_t value;
     };
@@ -252,7 +247,7 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
         const Ident name = IdentOf(e.name);
         if (msg_type && name.view().starts_with("MSG_TAG_")) continue;
         info.enumerators.emplace_back(name, e.value);
-        values.push_back({name.view(), static_cast<uint32_t>(values.size()), name, e.value});
+        values.push_back({name.view(), name, e.value});
       }
       const EnumBase base = layout_.EnumOf(entry);
       info.base.type = static_cast<uint32_t>(base.word) << 16;
@@ -267,13 +262,9 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
     // The values in name order, the earlier of equal names first; the first of each name is stored.
     std::vector<uint32_t>& order = tables_.store_orders.enum_values;
     if (!orders_known_ || order.size() != values.size()) {
-      std::sort(values.begin(), values.end(), [](const Value& a, const Value& b) {
-        return a.text != b.text ? a.text < b.text : a.sequence < b.sequence;
-      });
-      order.clear();
-      order.reserve(values.size());
-      for (const Value& v : values) order.push_back(v.sequence);
-    } else {
+      order = OrderByText(values.size(), [&](uint32_t k) { return values[k].text; }, std::less<uint32_t>());
+    }
+    {
       std::vector<Value> sorted;
       sorted.reserve(order.size());
       for (uint32_t k : order) sorted.push_back(values[k]);
@@ -299,7 +290,7 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
       SizeAlign sa = layout_.Layout(entry.type, entry.type_name, tables_.DimsOf(entry.dims));
       if (entry.align != 0) sa.align = entry.align;  // aligned(N) on the typedef
       if (layout_.TakeTooDeep()) {
-        db_.errors.push_back(TooDeepLine(typecode::kTypedef, entry.name));
+        db_.errors.push_back(TooDeepLine(typecode::kTypedef, Text(entry.name)));
         continue;
       }
       int32_t& winner = typedef_winner_[entry.name->typedef_index];
@@ -332,25 +323,18 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
   std::vector<int32_t> typedef_winner_;  // by a name's first typedef entry: the stored entry, or -1
 };
 
-void StoreRecords(ParseContext& ctx, TypeDatabase& db) {
-  ctx.ReleaseParseState();
-  RecordStore(ctx.tables, db).Run();
-}
-
-}  // namespace
-
-namespace {
-
 // Every sizeof, __alignof__ and mode answered under two descriptions: under the first for the
 // grammar, and under the second while the two still agree.
 class TwinSizes : public SizeOfAnswers {
  public:
   TwinSizes(TableLayout& first, TableLayout& second) : first_(first), second_(second) {}
-  uint32_t SizeOf(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep) override {
-    return Both([&](TableLayout& l, bool& deep) { return l.SizeOf(type, type_name, dims, deep); }, too_deep);
-  }
-  uint32_t AlignOf(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep) override {
-    return Both([&](TableLayout& l, bool& deep) { return l.AlignOf(type, type_name, dims, deep); }, too_deep);
+  uint32_t Measure(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool alignment, bool& too_deep) override {
+    const uint32_t value = first_.Measure(type, type_name, dims, alignment, too_deep);
+    if (agree_) {
+      bool second_too_deep = false;
+      agree_ = second_.Measure(type, type_name, dims, alignment, second_too_deep) == value && !second_too_deep;
+    }
+    return value;
   }
   uint16_t ModeWord(uint8_t mode, uint16_t word) override {
     const uint16_t moded = first_.ModeWord(mode, word);
@@ -360,17 +344,6 @@ class TwinSizes : public SizeOfAnswers {
   bool agree() const { return agree_; }
 
  private:
-  // The first layout's answer, and whether the second still gives the same.
-  template <class Ask>
-  uint32_t Both(Ask ask, bool& too_deep) {
-    const uint32_t value = ask(first_, too_deep);
-    if (agree_) {
-      bool second_too_deep = false;
-      agree_ = ask(second_, second_too_deep) == value && !second_too_deep;
-    }
-    return value;
-  }
-
   TableLayout& first_;
   TableLayout& second_;
   bool agree_ = true;
@@ -411,7 +384,10 @@ void StartParse(TypeDatabase& types) {
 
 // Stores the records when the parse produced no error line; the count of error lines.
 int FinishParse(ParseContext& ctx, TypeDatabase& types) {
-  if (types.errors.empty()) StoreRecords(ctx, types);
+  if (types.errors.empty()) {
+    ctx.ReleaseParseState();
+    RecordStore(ctx.tables, types).Run();
+  }
   return static_cast<int>(types.errors.size());
 }
 
@@ -440,8 +416,9 @@ const char* RouteName(SecondParse route) {
 SecondParse ParseForTwoPlatforms(std::FILE* file, TypeDatabase& first, TypeDatabase& second,
                                  const std::function<bool(TypeDatabase& types, int error_count)>& done, bool replay,
                                  NvramBlocks* nvram_blocks) {
+  const long start = std::ftell(file);  // -1 for a stream that cannot be read again (a pipe)
   ScannerText text;
-  const bool read_ok = text.Read(file);
+  bool read_ok = text.Read(file);
   // One context serves both parses: the second keeps the first one's names, which a replay hands out
   // without interning them again.
   auto ctx = std::make_unique<ParseContext>();
@@ -468,7 +445,9 @@ SecondParse ParseForTwoPlatforms(std::FILE* file, TypeDatabase& first, TypeDatab
   } else {
     tape.Clear();
   }
-  if (share) text.Clear();
+  // Beyond the first scan the text serves only a rescan. A replay seldom fails, so the text is freed
+  // before the records take their memory and read again for a rescan, where the file allows that.
+  if (share || (recorded && start >= 0)) text.Clear();
   if (!done(first, FinishParse(*ctx, first))) return SecondParse::kNotRun;
 
   StartParse(second);
@@ -487,6 +466,7 @@ SecondParse ParseForTwoPlatforms(std::FILE* file, TypeDatabase& first, TypeDatab
       second.errors.clear();
     }
     if (route == SecondParse::kRescanned) {
+      if (!text.data && read_ok) read_ok = std::fseek(file, start, SEEK_SET) == 0 && text.Read(file);
       ctx->ResetKeepingNames(&second.errors);
       ctx->sizes = &layout;
       RunGrammar(*ctx, text, read_ok, nullptr);

@@ -118,8 +118,8 @@ TEST(HostileInput, HugeDimensionsSaturate) {
   EXPECT_EQ(p.db.FindStruct("S")->size, 0xFFFFFFFFu);
 }
 
-std::string TypedefChain(int length) {
-  std::string text = "typedef int T0;\n";
+std::string TypedefChain(int length, const std::string& base = "int") {
+  std::string text = "typedef " + base + " T0;\n";
   for (int i = 1; i < length; ++i) text += "typedef T" + std::to_string(i - 1) + " T" + std::to_string(i) + ";\n";
   return text;
 }
@@ -146,6 +146,27 @@ TEST(HostileInput, TypedefChainTooDeepIsAnError) {
   auto ok = ParseText(TypedefChain(499) + "struct tc { T498 v; int w; };\n");
   ASSERT_EQ(ok.count, 0) << ok.db.errors[0];
   EXPECT_EQ(ok.db.FindStruct("tc")->members.at(1).offset, 4u);
+}
+
+// Pointer counts follow typedefs and records held by value as deep as layouts do; deeper is an error
+// line, never a wrong count.
+TEST(HostileInput, PointerCountsFollowAsDeepAsLayouts) {
+  auto chain = ParseText(TypedefChain(300, "char *") + "struct S { T299 t; };\n");
+  ASSERT_EQ(chain.count, 0) << chain.db.errors[0];
+  EXPECT_EQ(chain.db.FindStruct("S")->pointer_count, 1);
+  // Named so that the outermost record is counted first and its count goes the whole depth.
+  auto nested = [](int depth) {
+    std::string text = "struct R9999 { char *p; };\n";
+    for (int i = 1; i < depth; ++i)
+      text += "struct R" + std::to_string(9999 - i) + " { struct R" + std::to_string(10000 - i) + " r; };\n";
+    return ParseText(text);
+  };
+  auto followed = nested(300);
+  ASSERT_EQ(followed.count, 0) << followed.db.errors[0];
+  EXPECT_EQ(followed.db.FindStruct("R9700")->pointer_count, 1);
+  auto too_deep = nested(600);
+  ASSERT_EQ(too_deep.count, 1);
+  EXPECT_EQ(too_deep.db.errors[0], "struct \"R9400\" is nested too deeply.");
 }
 
 TEST(HostileInput, RandomBinaryFailsCleanly) {

@@ -16,15 +16,6 @@
 
 namespace brix {
 
-struct SizeAlign {
-  uint32_t size = 0;
-  uint32_t align = 0;
-};
-
-// The deepest chain of typedefs and nested records that a layout follows; a deeper one is an error
-// (the store reports it), never a size.
-inline constexpr int kMaxLayoutDepth = 500;
-
 // One member as the rules read it; `packed` and `align` are GCC's attributes on the member.
 template <class NameRef>
 struct MemberView {
@@ -106,7 +97,7 @@ inline uint32_t SaturatingMul(uint32_t a, uint32_t b) {
 template <class Store>
 class LayoutRules {
  public:
-  // True when a layout since the last call met a chain deeper than kMaxLayoutDepth. Clears the flag.
+  // True when a layout since the last call met a chain deeper than kMaxTypeDepth. Clears the flag.
   bool TakeTooDeep() { return std::exchange(too_deep_, false); }
 
   // Size and alignment of a type. An array multiplies its element's size by every dimension
@@ -209,10 +200,10 @@ class LayoutRules {
   }
 
  protected:
-  // Runs `step` one level deeper; beyond kMaxLayoutDepth it is skipped and the flag is set.
+  // Runs `step` one level deeper; beyond kMaxTypeDepth it is skipped and the flag is set.
   template <class Step>
   bool Nest(Step step) {
-    if (depth_ >= kMaxLayoutDepth) {
+    if (depth_ >= kMaxTypeDepth) {
       too_deep_ = true;
       return false;
     }
@@ -253,10 +244,6 @@ auto ResolveRecord(NameRef name, uint32_t kind, TypedefOf typedef_of, FindRecord
   return {};
 }
 
-}  // namespace brix
-
-namespace brix {
-
 // The pointer count of a record, remembered per record so that shared nested records are counted
 // once; a record that (in a hostile header) contains itself counts 0 inside itself.
 struct PointerMemo {
@@ -284,8 +271,15 @@ struct TypedefEnd {
 template <class Store, class Record>
 class PointerRules {
  public:
+  // True when a count since the last call met records or typedefs nested deeper than kMaxTypeDepth
+  // (the count is then wrong). Clears the flag.
+  bool TakeTooDeep() { return std::exchange(too_deep_, false); }
+
   uint64_t Pointers(Record r, int depth) {
-    if (depth > kMaxTypeDepth) return 0;
+    if (depth > kMaxTypeDepth) {
+      too_deep_ = true;
+      return 0;
+    }
     {
       PointerMemo& memo = self().Memo(r);
       if (memo.state != PointerMemo::kNotBegun) return memo.state == PointerMemo::kCounted ? memo.total : 0;
@@ -309,13 +303,16 @@ class PointerRules {
     TypedefEnd<Record> end;
     AliasView<NameRef> alias{};
     bool found = self().TypedefOf(name, alias);
-    for (int i = 0; found && i < kMaxTypeDepth; ++i) {
-      if (IsPointer(alias.type)) {
-        end.pointer = true;
+    for (int i = 0; found && Kind(alias.type) == kTypedef && !IsPointer(alias.type); ++i) {
+      if (i == kMaxTypeDepth) {
+        too_deep_ = true;
         return end;
       }
-      if (Kind(alias.type) != kTypedef) break;
       found = self().TypedefOf(alias.type_name, alias);
+    }
+    if (found && IsPointer(alias.type)) {
+      end.pointer = true;
+      return end;
     }
     auto typedef_of = [&](NameRef n, AliasView<NameRef>& a) { return self().TypedefOf(n, a); };
     end.record = ResolveRecord(name, kStruct, typedef_of, [&](NameRef n) { return self().FindRecord(n, false); });
@@ -346,6 +343,7 @@ class PointerRules {
     }
   }
   Store& self() { return static_cast<Store&>(*this); }
+  bool too_deep_ = false;
 };
 
 }  // namespace brix

@@ -5,16 +5,10 @@
 
 namespace brix {
 
-uint32_t TableLayout::SizeOf(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep) {
-  const uint32_t size = Layout(type, type_name, dims).size;
+uint32_t TableLayout::Measure(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool alignment, bool& too_deep) {
+  const SizeAlign r = Layout(type, type_name, dims);
   too_deep = TakeTooDeep();
-  return size;
-}
-
-uint32_t TableLayout::AlignOf(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep) {
-  const uint32_t align = Layout(type, type_name, dims).align;
-  too_deep = TakeTooDeep();
-  return align;
+  return alignment ? r.align : r.size;
 }
 
 uint16_t TableLayout::ModeWord(uint8_t mode, uint16_t w) {

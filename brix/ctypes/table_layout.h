@@ -18,9 +18,9 @@ namespace brix {
 // grammar, so two parses of one text whose answers agree build the same working tables.
 class SizeOfAnswers {
  public:
-  // `too_deep` is set when the type's chain is deeper than the layout follows.
-  virtual uint32_t SizeOf(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep) = 0;
-  virtual uint32_t AlignOf(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep) = 0;
+  // The sizeof (`alignment` false) or __alignof__ (true) of a type; `too_deep` is set when the type's
+  // chain is deeper than the layout follows.
+  virtual uint32_t Measure(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool alignment, bool& too_deep) = 0;
   // The integer word of the same signedness as `word` whose size the mode gives (0 when the platform
   // has none); word and pointer modes have the size of a pointer.
   virtual uint16_t ModeWord(uint8_t mode, uint16_t word) = 0;
@@ -41,8 +41,7 @@ class TableLayout : public LayoutRules<TableLayout>, public SizeOfAnswers {
   // Reads `tables` as they grow; both must outlive the layout.
   TableLayout(const WorkingTables& tables, const PlatformDescription& description) : tables_(tables), description_(description) {}
 
-  uint32_t SizeOf(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep) override;
-  uint32_t AlignOf(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool& too_deep) override;
+  uint32_t Measure(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool alignment, bool& too_deep) override;
   uint16_t ModeWord(uint8_t mode, uint16_t word) override;
   EnumBase EnumOf(const EnumEntry& e);
   // Lays out a structure or union into `out` (members, offsets, size, alignment, var_arrays;

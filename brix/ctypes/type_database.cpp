@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <stdexcept>
 #include <string_view>
 
@@ -14,16 +13,6 @@ namespace brix {
 namespace {
 
 using namespace typecode;
-
-
-uint64_t DimProduct(std::span<const uint32_t> dims) {
-  uint64_t product = 1;
-  for (uint32_t d : dims) {
-    product *= d;
-    if (product > std::numeric_limits<uint32_t>::max()) return uint64_t{std::numeric_limits<uint32_t>::max()} + 1;
-  }
-  return product;
-}
 
 
 const std::string kEmpty;
@@ -119,13 +108,6 @@ uint32_t* DimList::erase(const uint32_t* position) {
   std::memmove(values + at, values + at + 1, (size_ - at - 1) * sizeof(uint32_t));
   Resize(size_ - 1);
   return data() + at;
-}
-
-void FieldInfo::RemoveAllDims() {
-  const uint64_t product = DimProduct(dims);
-  if (product != 0) size = static_cast<uint32_t>(size / product);
-  dims.clear();
-  type = WithDimCount(type, 0);
 }
 
 void FieldInfo::RemoveFirstDim() {
@@ -260,12 +242,7 @@ const StructInfo* TypeDatabase::ResolveUnion(std::string_view name) const {
 bool TypeDatabase::AddStruct(const StructInfo& s) { return structs.emplace(s.name, s).second; }
 bool TypeDatabase::AddUnion(const StructInfo& u) { return unions.emplace(u.name, u).second; }
 
-bool TypeDatabase::AddEnum(const EnumInfo& e) {
-  if (enums.count(e.name) != 0) return false;
-  return AddEnum(EnumInfo(e));
-}
-
-bool TypeDatabase::AddEnum(EnumInfo&& e) {
+bool TypeDatabase::AddEnum(EnumInfo e) {
   auto [it, inserted] = enums.try_emplace(e.name);
   if (!inserted) return false;
   if (e.name == kMsgType) {
@@ -354,27 +331,30 @@ class PointerCounter : public PointerRules<PointerCounter, const StructInfo*> {
 
 }  // namespace
 
-uint32_t TypeDatabase::SizeOf(uint32_t type, std::string_view type_name, const DimList& dims) const {
-  return StoredLayout(*this).Layout(type, type_name, Span(dims)).size;
+std::optional<SizeAlign> TypeDatabase::LayoutOf(uint32_t type, std::string_view type_name, const DimList& dims) const {
+  StoredLayout layout(*this);
+  const SizeAlign r = layout.Layout(type, type_name, Span(dims));
+  if (layout.TakeTooDeep()) return std::nullopt;
+  return r;
 }
 
-uint32_t TypeDatabase::AlignOf(uint32_t type, std::string_view type_name, const DimList& dims) const {
-  return StoredLayout(*this).Layout(type, type_name, Span(dims)).align;
-}
-
-void TypeDatabase::LayoutStruct(StructInfo& s) const {
+bool TypeDatabase::LayoutStruct(StructInfo& s) const {
   s.is_union = 0;
   s.var_arrays.clear();
-  const SizeAlign r = StoredLayout(*this).Members(s, false);
+  StoredLayout layout(*this);
+  const SizeAlign r = layout.Members(s, false);
   s.size = r.size;
   s.align = static_cast<uint8_t>(r.align);
+  return !layout.TakeTooDeep();
 }
 
-void TypeDatabase::LayoutUnion(StructInfo& u) const {
+bool TypeDatabase::LayoutUnion(StructInfo& u) const {
   u.is_union = 1;
-  const SizeAlign r = StoredLayout(*this).Members(u, true);
+  StoredLayout layout(*this);
+  const SizeAlign r = layout.Members(u, true);
   u.size = r.size;
   u.align = static_cast<uint8_t>(r.align);
+  return !layout.TakeTooDeep();
 }
 
 uint32_t ChooseEnumBaseWord(const PlatformDescription& d, int64_t lo, int64_t hi, bool packed) {
@@ -405,26 +385,42 @@ void TypeDatabase::LayoutEnum(EnumInfo& e) const {
     hi = i == 0 ? v : std::max(hi, v);
   }
   const uint32_t code = ChooseEnumBaseWord(description, lo, hi) << 16;
+  const SizeAlign r = StoredLayout(*this).Layout(code, std::string_view(), {});  // a base type: no chain
   e.base = FieldInfo{};
   e.base.type = code;
-  e.base.size = SizeOf(code, "", {});
-  e.base.align = static_cast<uint8_t>(AlignOf(code, "", {}));
+  e.base.size = r.size;
+  e.base.align = static_cast<uint8_t>(r.align);
   e.size = static_cast<uint8_t>(e.base.size);
   e.align = e.base.align;
 }
 
-void TypeDatabase::LayoutTypedef(FieldInfo& f) const {
-  f.size = SizeOf(f);
-  f.align = static_cast<uint8_t>(AlignOf(f));
+bool TypeDatabase::LayoutTypedef(FieldInfo& f) const {
+  const std::optional<SizeAlign> r = LayoutOf(f.type, f.type_name, f.dims);
+  f.size = r ? r->size : 0;
+  f.align = static_cast<uint8_t>(r ? r->align : 0);
   f.offset = 0;
+  return r.has_value();
 }
 
-uint64_t TypeDatabase::PointerCount(const StructInfo& s) const { return PointerCounter{*this}.Pointers(&s, 0); }
+std::optional<uint64_t> TypeDatabase::PointerCount(const StructInfo& s) const {
+  PointerCounter counter{*this};
+  const uint64_t count = counter.Pointers(&s, 0);
+  if (counter.TakeTooDeep()) return std::nullopt;
+  return count;
+}
 
 void TypeDatabase::UpdatePointerCounts() {
   PointerCounter counter{*this};
   counter.Reserve(structs.size() + unions.size());
-  for (auto& [name, s] : structs) s.pointer_count = static_cast<uint8_t>(counter.Pointers(&s, 0));
+  for (auto& [name, s] : structs) {
+    s.pointer_count = static_cast<uint8_t>(counter.Pointers(&s, 0));
+    if (counter.TakeTooDeep()) errors.push_back(TooDeepLine(kStruct, name));
+  }
+}
+
+std::string TooDeepLine(uint32_t kind, std::string_view name) {
+  const char* word = kind == kStruct ? "struct \"" : kind == kUnion ? "union \"" : "type \"";
+  return word + std::string(name) + "\" is nested too deeply.";
 }
 
 bool TypeDatabase::operator==(const TypeDatabase& o) const {

@@ -200,8 +200,6 @@ struct FieldInfo {
   Ident note;
   DimList dims;  // outermost first, as many as bits 4-7 say
 
-  // Drops every dimension: size divided by their product, bits 4-7 cleared.
-  void RemoveAllDims();
   // Drops the outermost dimension: size divided by it, the count in bits 4-7 reduced by one.
   void RemoveFirstDim();
   bool operator==(const FieldInfo&) const = default;
@@ -231,9 +229,19 @@ struct EnumInfo {
 template <class V>
 using NameMap = std::map<Ident, V, std::less<>>;
 
-// Typedef chains and nested records deeper than this are treated as unresolvable by the lookups and
-// pointer counts; a well-formed header never comes near it, a hostile one must not exhaust the stack.
-inline constexpr int kMaxTypeDepth = 256;
+// The deepest chain of typedefs and nested records that the layout rules, pointer counts and lookups
+// follow. A deeper one is an error line (see TooDeepLine), never a size: a well-formed header never
+// comes near it, a hostile one must not exhaust the stack.
+inline constexpr int kMaxTypeDepth = 500;
+
+// The error line of a record (kind kStruct or kUnion) or typedef (any other kind) whose layout or
+// pointer count met a chain deeper than kMaxTypeDepth.
+std::string TooDeepLine(uint32_t kind, std::string_view name);
+
+struct SizeAlign {
+  uint32_t size = 0;
+  uint32_t align = 0;
+};
 
 inline constexpr uint32_t kTargetPlatform = 0;
 inline constexpr uint32_t kPcPlatform = 1;
@@ -288,33 +296,32 @@ class TypeDatabase {
   bool AddUnion(const StructInfo& u);
   // Also enters the enumerators into enum_values (earlier values win). In the enum named "msg_type"
   // enumerators beginning with "MSG_TAG_" are dropped from both.
-  bool AddEnum(const EnumInfo& e);
-  bool AddEnum(EnumInfo&& e);
+  bool AddEnum(EnumInfo e);
   bool AddTypedef(const FieldInfo& f);
   bool AddMessage(uint32_t id, const FieldInfo& f);
 
   // Layout rules, using `description` and the records stored so far. Unknown tags and typedef names
-  // give 0. An array's alignment is its element's; a structure's alignment is limited by max_align,
-  // a union's is not.
-  uint32_t SizeOf(uint32_t type, std::string_view type_name, const DimList& dims) const;
-  uint32_t AlignOf(uint32_t type, std::string_view type_name, const DimList& dims) const;
-  uint32_t SizeOf(const FieldInfo& f) const { return SizeOf(f.type, f.type_name, f.dims); }
-  uint32_t AlignOf(const FieldInfo& f) const { return AlignOf(f.type, f.type_name, f.dims); }
+  // give {0, 0}. An array's alignment is its element's; a structure's alignment is limited by
+  // max_align, a union's is not. Nothing (LayoutOf) or false (the others) when a chain of the type or
+  // of a member is deeper than kMaxTypeDepth.
+  std::optional<SizeAlign> LayoutOf(uint32_t type, std::string_view type_name, const DimList& dims) const;
 
   // Lays out a structure whose members carry type, type_name, name and dims: fills each member's size,
   // limited alignment and offset, the structure's size and alignment, and var_arrays. Sets is_union 0.
-  void LayoutStruct(StructInfo& s) const;
+  bool LayoutStruct(StructInfo& s) const;
   // Lays out a union: offsets 0, no max_align limit; prints "Modify size of union %s from %d to %d\n"
   // each time the running size is raised to a multiple of the running alignment. Sets is_union 1.
-  void LayoutUnion(StructInfo& u) const;
+  bool LayoutUnion(StructInfo& u) const;
   // Chooses the underlying type from the enumerators: fills size, align and base.
   void LayoutEnum(EnumInfo& e) const;
   // Fills size and align of a typedef's FieldInfo (offset 0).
-  void LayoutTypedef(FieldInfo& f) const;
+  bool LayoutTypedef(FieldInfo& f) const;
   // The pointer count of a stored or laid-out record (a union's is the largest among its members),
-  // modulo 2^64; it is truncated to one byte when stored.
-  uint64_t PointerCount(const StructInfo& s) const;
-  // Computes and stores pointer_count for every record in `structs` (not the unions).
+  // modulo 2^64; it is truncated to one byte when stored. Nothing when records nest deeper than
+  // kMaxTypeDepth.
+  std::optional<uint64_t> PointerCount(const StructInfo& s) const;
+  // Computes and stores pointer_count for every record in `structs` (not the unions); a structure
+  // whose count meets records nested too deeply adds its TooDeepLine to `errors`.
   void UpdatePointerCounts();
 
   bool operator==(const TypeDatabase& other) const;  // compares everything but `errors`

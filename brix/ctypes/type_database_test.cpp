@@ -58,31 +58,36 @@ TEST(TypeCodeTest, ExamplesDecode) {
 }
 
 TEST_F(TypeDatabaseTest, SizesOfArraysPointersAndTypedefs) {
-  EXPECT_EQ(db.SizeOf(WithDimCount(kInt | 1, 1), "", {3}), 12u);  // int *p[3]
-  EXPECT_EQ(db.SizeOf(WithDimCount(kChar, 2), "", {2, 3}), 6u);
-  EXPECT_EQ(db.SizeOf(kDouble | 2, "", {}), 4u);
-  EXPECT_EQ(db.AlignOf(WithDimCount(kShort, 1), "", {7}), 2u);
-  EXPECT_EQ(db.SizeOf(kVoid, "", {}), 0u);
-  EXPECT_EQ(db.SizeOf(kStruct, "Missing", {}), 0u);
-  EXPECT_EQ(db.AlignOf(kTypedef, "Missing", {}), 0u);
+  auto layout = [&](uint32_t type, const std::string& name, const DimList& dims) {
+    const std::optional<SizeAlign> r = db.LayoutOf(type, name, dims);
+    EXPECT_TRUE(r.has_value());
+    return r.value_or(SizeAlign{0xBAD, 0xBAD});
+  };
+  EXPECT_EQ(layout(WithDimCount(kInt | 1, 1), "", {3}).size, 12u);  // int *p[3]
+  EXPECT_EQ(layout(WithDimCount(kChar, 2), "", {2, 3}).size, 6u);
+  EXPECT_EQ(layout(kDouble | 2, "", {}).size, 4u);
+  EXPECT_EQ(layout(WithDimCount(kShort, 1), "", {7}).align, 2u);
+  EXPECT_EQ(layout(kVoid, "", {}).size, 0u);
+  EXPECT_EQ(layout(kStruct, "Missing", {}).size, 0u);
+  EXPECT_EQ(layout(kTypedef, "Missing", {}).align, 0u);
 
   FieldInfo t = Member("T", WithDimCount(kShort, 1), "", {5});
-  db.LayoutTypedef(t);
+  EXPECT_TRUE(db.LayoutTypedef(t));
   EXPECT_EQ(t.size, 10u);
   db.AddTypedef(t);
   FieldInfo u = Member("U", kTypedef, "T");
-  db.LayoutTypedef(u);
+  EXPECT_TRUE(db.LayoutTypedef(u));
   db.AddTypedef(u);
-  EXPECT_EQ(db.SizeOf(WithDimCount(kTypedef, 1), "U", {3}), 30u);
-  EXPECT_EQ(db.AlignOf(kTypedef, "U", {}), 2u);
+  EXPECT_EQ(layout(WithDimCount(kTypedef, 1), "U", {3}).size, 30u);
+  EXPECT_EQ(layout(kTypedef, "U", {}).align, 2u);
 }
 
 TEST_F(TypeDatabaseTest, TypedefCycleAndHugeArraysStayBounded) {
   db.AddTypedef(Member("A", kTypedef, "B"));
   db.AddTypedef(Member("B", kTypedef, "A"));
-  EXPECT_EQ(db.SizeOf(kTypedef, "A", {}), 0u);
+  EXPECT_EQ(db.LayoutOf(kTypedef, "A", {}), std::nullopt);  // too deep: no size at all
   EXPECT_EQ(db.ResolveStruct("A"), nullptr);
-  EXPECT_EQ(db.SizeOf(WithDimCount(kInt, 2), "", {100000, 100000}), 0xFFFFFFFFu);
+  EXPECT_EQ(db.LayoutOf(WithDimCount(kInt, 2), "", {100000, 100000})->size, 0xFFFFFFFFu);
 }
 
 TEST_F(TypeDatabaseTest, StructureLayoutIsLimitedByMaxAlign) {
@@ -268,6 +273,53 @@ TEST_F(TypeDatabaseTest, PointerCountsOfDeepSharingAndCyclesStayCheap) {
   EXPECT_EQ(db.structs["A"].pointer_count, 2);
 }
 
+// A chain of typedefs or of records held by value, `depth` levels from a pointer at level 0 up to the
+// one a structure "Top" holds. The rules follow it to kMaxTypeDepth; a deeper one is an error, never a
+// size or a pointer count.
+struct DepthCase {
+  bool records;
+  int depth;
+  bool followed;
+};
+
+void PrintTo(const DepthCase& c, std::ostream* os) { *os << (c.records ? "records " : "typedefs ") << c.depth; }
+
+class StoredDepthTest : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(StoredDepthTest, ADepthTheRulesDoNotFollowIsAnError) {
+  const DepthCase& c = GetParam();
+  TypeDatabase db;
+  db.SetDescription(Target32());
+  // Records are named so that the outermost comes first in the map: its count goes the whole depth.
+  auto level = [&](int i) { return c.records ? "R" + std::to_string(9999 - i) : "T" + std::to_string(i); };
+  for (int i = 0; i < c.depth; ++i) {
+    if (c.records)
+      db.AddStruct(Record(level(i), {i == 0 ? Member("p", kChar | 1) : Member("r", kStruct, level(i - 1))}));
+    else
+      db.AddTypedef(i == 0 ? Member(level(0), kChar | 1) : Member(level(i), kTypedef, level(i - 1)));
+  }
+  const std::string top = c.records ? level(c.depth - 1) : "Top";
+  if (!c.records) {
+    db.AddStruct(Record(top, {Member("t", kTypedef, level(c.depth - 1))}));
+    FieldInfo alias = Member("X", kTypedef, level(c.depth - 1));
+    EXPECT_EQ(db.LayoutTypedef(alias), c.followed);
+    EXPECT_EQ(db.LayoutOf(kTypedef, level(c.depth - 1), {}).has_value(), c.followed);
+    EXPECT_EQ(alias.size, c.followed ? 4u : 0u);
+  }
+  EXPECT_EQ(db.PointerCount(db.structs[top]), c.followed ? std::optional<uint64_t>(1) : std::nullopt);
+  db.UpdatePointerCounts();
+  if (c.followed) {
+    EXPECT_TRUE(db.errors.empty());
+    EXPECT_EQ(db.structs[top].pointer_count, 1);
+  } else {
+    EXPECT_EQ(db.errors, std::vector<std::string>{"struct \"" + top + "\" is nested too deeply."});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, StoredDepthTest,
+                         ::testing::Values(DepthCase{false, 300, true}, DepthCase{false, 600, false},
+                                           DepthCase{true, 300, true}, DepthCase{true, 600, false}));
+
 TEST_F(TypeDatabaseTest, FirstRecordWinsAndMsgTagsAreLeftOut) {
   EnumInfo msg;
   msg.name = "msg_type";
@@ -330,15 +382,10 @@ TEST(ProcessDescriptionTest, KeptPerPlatform) {
 TEST(FieldInfoTest, RemovingDimensions) {
   FieldInfo f = Member("a", WithDimCount(kShort, 3), "", {2, 3, 4});
   f.size = 48;
-  FieldInfo g = f;
   f.RemoveFirstDim();
   EXPECT_EQ(f.dims, (std::vector<uint32_t>{3, 4}));
   EXPECT_EQ(DimCount(f.type), 2u);
   EXPECT_EQ(f.size, 24u);
-  g.RemoveAllDims();
-  EXPECT_TRUE(g.dims.empty());
-  EXPECT_EQ(g.type, kShort);
-  EXPECT_EQ(g.size, 2u);
 }
 
 // A dimension list behaves as a std::vector over a random run of every operation, across the move

@@ -24,18 +24,12 @@ void WorkingTables::Reset() {
   store_orders = StoreOrders{};
 }
 
-RecordEntry WorkingTables::StoreMembers(Name* name, const std::vector<Member>& members) {
-  RecordEntry e{name, static_cast<uint32_t>(member_store_.size()), static_cast<uint32_t>(members.size())};
+void WorkingTables::AddRecord(bool is_union, Name* name, const std::vector<Member>& members) {
+  std::vector<RecordEntry>& table = is_union ? unions : structs;
+  int32_t& first = is_union ? name->union_index : name->struct_index;
+  if (first < 0) first = static_cast<int32_t>(table.size());
+  table.push_back(RecordEntry{name, static_cast<uint32_t>(member_store_.size()), static_cast<uint32_t>(members.size())});
   member_store_.insert(member_store_.end(), members.begin(), members.end());
-  return e;
-}
-void WorkingTables::AddStruct(Name* name, const std::vector<Member>& members) {
-  if (name->struct_index < 0) name->struct_index = static_cast<int32_t>(structs.size());
-  structs.push_back(StoreMembers(name, members));
-}
-void WorkingTables::AddUnion(Name* name, const std::vector<Member>& members) {
-  if (name->union_index < 0) name->union_index = static_cast<int32_t>(unions.size());
-  unions.push_back(StoreMembers(name, members));
 }
 void WorkingTables::AddEnum(EnumEntry&& e) {
   if (e.name->enum_index < 0) e.name->enum_index = static_cast<int32_t>(enums.size());

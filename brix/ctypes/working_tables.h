@@ -83,14 +83,13 @@ class WorkingTables {
   const TypedefEntry* FindTypedef(const Name* name) const {
     return name->typedef_index < 0 ? nullptr : &typedefs[name->typedef_index];
   }
-  // Enter a structure or union with a copy of `members`.
-  void AddStruct(Name* name, const std::vector<Member>& members);
+  // Enters a structure or union with a copy of `members`.
+  void AddRecord(bool is_union, Name* name, const std::vector<Member>& members);
   // What the declaration of the record added last says about its layout besides its members
   // (packed, aligned(N), the #pragma pack in force). Kept apart, for the few records that have it.
   void SetLastRecordAttributes(bool is_union, const Attributes& attrs);
   void SetLastRecordPack(bool is_union, uint8_t pack);
   RecordAttributes AttributesOf(const RecordEntry& entry, bool is_union) const;
-  void AddUnion(Name* name, const std::vector<Member>& members);
   std::span<const Member> MembersOf(const RecordEntry& e) const { return {member_store_.data() + e.first_member, e.member_count}; }
   void AddEnum(EnumEntry&& e);
   void AddTypedef(TypedefEntry&& e);
@@ -107,8 +106,6 @@ class WorkingTables {
   StoreOrders store_orders;
 
  private:
-  RecordEntry StoreMembers(Name* name, const std::vector<Member>& members);
-
   std::vector<uint32_t> dim_pool_;
   std::vector<Member> member_store_;  // the members of every record, one after another
   struct RecordExtras {

@@ -310,12 +310,16 @@ void GvContext::AddRealVariable(const std::string& path, const std::string& valu
                  : base_kind_ == BaseKind::kUnion ? typecode::kUnion
                                                   : typecode::kTypedef;
     field.type_name = base_name_;
-    field.size = types.SizeOf(field);
-    field.align = static_cast<uint8_t>(types.AlignOf(field));
     if (pointer_) {
       field.type |= 1;
       field.size = PointerSize();
       field.align = static_cast<uint8_t>(types.description.pointer_align);
+    } else {
+      // A stored structure or union (a typedef without a pointer took the branch above): its layout
+      // is the stored one, with no chain to follow.
+      const SizeAlign layout = types.LayoutOf(field.type, field.type_name, field.dims).value_or(SizeAlign{});
+      field.size = layout.size;
+      field.align = static_cast<uint8_t>(layout.align);
     }
   } else {
     Report(Format("%s is not a real global variable", path));
