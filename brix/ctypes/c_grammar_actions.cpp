@@ -3,6 +3,7 @@
 #include "c_grammar_actions.h"
 
 #include "c_lexer_support.h"
+#include "token_tape.h"
 
 #include <algorithm>
 #include <charconv>
@@ -110,13 +111,22 @@ void DeclareTag(ParseContext& ctx, Name* tag, uint8_t kind, bool in_tables, cons
   if (bound || in_tables) ctx.Report(word + std::string(tag->text) + " is redefined.");
 }
 
-// The name of a body without a tag: the prefix and the next number of its kind.
+// The name of a body without a tag: the prefix and the next number of its kind. A replay's grammar
+// makes the names its recording made, in the same order, and takes them from the tape.
 Name* AnonymousName(ParseContext& ctx, const char* prefix, int& counter) {
   char text[64];
   const size_t length = std::min(std::strlen(prefix), sizeof text - 12);
   std::memcpy(text, prefix, length);
   const char* end = std::to_chars(text + length, text + sizeof text, counter++).ptr;
-  return ctx.Intern(std::string_view(text, static_cast<size_t>(end - text)));
+  const std::string_view made(text, static_cast<size_t>(end - text));
+  TokenTape* tape = ctx.tape;
+  if (tape && tape->replaying()) {
+    if (Name* name = tape->NextMadeName(); name && name->text == made) return name;
+    return ctx.Intern(made);
+  }
+  Name* name = ctx.Intern(made);
+  if (tape) tape->RecordMadeName(name);
+  return name;
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 #include "c_grammar.hpp"
 #include "host.h"
 #include "scanner_text.h"
+#include "text_order.h"
 #include "token_tape.h"
 
 typedef void* yyscan_t;
@@ -200,23 +202,19 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
     return map.try_emplace(name, std::forward<Value>(value)...).first;
   }
 
-  struct NameKey {
-    std::string_view text;
-    uint32_t index;  // in the working table
-  };
   // The entries at `indices` in the byte order of their names (names are distinct): the order the
   // last store of these tables found (`known`) when there was one, else sorted now and kept there.
   template <class Entry>
   const std::vector<uint32_t>& ByName(const std::vector<Entry>& table, const std::vector<uint32_t>& indices,
                                       std::vector<uint32_t>& known) const {
     if (orders_known_ && known.size() == indices.size()) return known;
-    std::vector<NameKey> keys;
-    keys.reserve(indices.size());
-    for (uint32_t i : indices) keys.push_back({IdentOf(table[i].name).view(), i});
-    std::sort(keys.begin(), keys.end(), [](const NameKey& a, const NameKey& b) { return a.text < b.text; });
+    std::vector<std::string_view> names;
+    names.reserve(indices.size());
+    for (uint32_t i : indices) names.push_back(IdentOf(table[i].name).view());
     known.clear();
-    known.reserve(keys.size());
-    for (const NameKey& key : keys) known.push_back(key.index);
+    known.reserve(indices.size());
+    const auto by_text = [&](uint32_t k) { return names[k]; };
+    for (uint32_t k : OrderByText(names.size(), by_text, [](uint32_t, uint32_t) { return false; })) known.push_back(indices[k]);
     return known;
   }
 
@@ -230,7 +228,6 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
     }
     struct Value {
       std::string_view text;
-      uint32_t sequence;
       Ident name;
       int32_t value;
     };
@@ -246,7 +243,7 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
         const Ident name = IdentOf(e.name);
         if (msg_type && name.view().starts_with("MSG_TAG_")) continue;
         info.enumerators.emplace_back(name, e.value);
-        values.push_back({name.view(), static_cast<uint32_t>(values.size()), name, e.value});
+        values.push_back({name.view(), name, e.value});
       }
       const EnumBase base = layout_.EnumOf(entry);
       info.base.type = static_cast<uint32_t>(base.word) << 16;
@@ -261,13 +258,9 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
     // The values in name order, the earlier of equal names first; the first of each name is stored.
     std::vector<uint32_t>& order = tables_.store_orders.enum_values;
     if (!orders_known_ || order.size() != values.size()) {
-      std::sort(values.begin(), values.end(), [](const Value& a, const Value& b) {
-        return a.text != b.text ? a.text < b.text : a.sequence < b.sequence;
-      });
-      order.clear();
-      order.reserve(values.size());
-      for (const Value& v : values) order.push_back(v.sequence);
-    } else {
+      order = OrderByText(values.size(), [&](uint32_t k) { return values[k].text; }, std::less<uint32_t>());
+    }
+    {
       std::vector<Value> sorted;
       sorted.reserve(order.size());
       for (uint32_t k : order) sorted.push_back(values[k]);
@@ -419,8 +412,9 @@ const char* RouteName(SecondParse route) {
 SecondParse ParseForTwoPlatforms(std::FILE* file, TypeDatabase& first, TypeDatabase& second,
                                  const std::function<bool(TypeDatabase& types, int error_count)>& done, bool replay,
                                  NvramBlocks* nvram_blocks) {
+  const long start = std::ftell(file);  // -1 for a stream that cannot be read again (a pipe)
   ScannerText text;
-  const bool read_ok = text.Read(file);
+  bool read_ok = text.Read(file);
   // One context serves both parses: the second keeps the first one's names, which a replay hands out
   // without interning them again.
   auto ctx = std::make_unique<ParseContext>();
@@ -447,7 +441,9 @@ SecondParse ParseForTwoPlatforms(std::FILE* file, TypeDatabase& first, TypeDatab
   } else {
     tape.Clear();
   }
-  if (share) text.Clear();
+  // Beyond the first scan the text serves only a rescan. A replay seldom fails, so the text is freed
+  // before the records take their memory and read again for a rescan, where the file allows that.
+  if (share || (recorded && start >= 0)) text.Clear();
   if (!done(first, FinishParse(*ctx, first))) return SecondParse::kNotRun;
 
   StartParse(second);
@@ -466,6 +462,7 @@ SecondParse ParseForTwoPlatforms(std::FILE* file, TypeDatabase& first, TypeDatab
       second.errors.clear();
     }
     if (route == SecondParse::kRescanned) {
+      if (!text.data && read_ok) read_ok = std::fseek(file, start, SEEK_SET) == 0 && text.Read(file);
       ctx->ResetKeepingNames(&second.errors);
       ctx->sizes = &layout;
       RunGrammar(*ctx, text, read_ok, nullptr);

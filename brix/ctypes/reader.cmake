@@ -30,6 +30,7 @@ if(BUILD_TESTING)
             ${CMAKE_CURRENT_LIST_DIR}/header_parser_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/hostile_input_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/two_platform_parse_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/text_order_test.cpp
     LIBS brix_ctypes_reader)
 endif()
 

@@ -32,7 +32,7 @@ void TokenTape::Rewind(ParseContext& ctx) {
   errors_at_start_ = ctx.position.ErrorCount();
   const bool same_names = &ctx == recorded_by_ && ctx.names.epoch() == recorded_epoch_;
   code_at_ = same_names ? 0 : codes_.size();
-  name_at_ = number_at_ = 0;
+  name_at_ = number_at_ = made_at_ = 0;
 }
 
 ConstValue TokenTape::NextConstant() {
@@ -46,13 +46,15 @@ void TokenTape::Clear() {
   std::vector<uint16_t>().swap(codes_);
   std::vector<uint32_t>().swap(names_);
   std::vector<int64_t>().swap(numbers_);
+  std::vector<uint32_t>().swap(made_names_);
   recorded_by_ = nullptr;
   recorded_epoch_ = 0;
   exact_ = true;
 }
 
 size_t TokenTape::MemoryBytes() const {
-  return codes_.size() * sizeof(uint16_t) + names_.size() * sizeof(uint32_t) + numbers_.size() * sizeof(int64_t);
+  return codes_.size() * sizeof(uint16_t) + (names_.size() + made_names_.size()) * sizeof(uint32_t) +
+         numbers_.size() * sizeof(int64_t);
 }
 
 }  // namespace brix

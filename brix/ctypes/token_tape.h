@@ -33,6 +33,9 @@ class TokenTape {
     else if (token == CONSTANT)
       RecordConstant(value.value);
   }
+  // A name the grammar made rather than read (an anonymous tag's). A replay's grammar makes the same
+  // names in the same order, and takes them from the tape instead of interning them again.
+  void RecordMadeName(const Name* name) { made_names_.push_back(name->index); }
   // False once a token could not be kept exactly; such a recording must not be replayed.
   bool exact() const { return exact_; }
   // Ends a recording made for the grammar of `ctx`.
@@ -55,6 +58,8 @@ class TokenTape {
     }
     return token;
   }
+  // The next name the recording's grammar made, or null when none is left.
+  Name* NextMadeName() { return made_at_ < made_names_.size() ? target_->names.At(made_names_[made_at_++]) : nullptr; }
   void StopReplay() { target_ = nullptr; }
 
   void Clear();
@@ -69,6 +74,7 @@ class TokenTape {
   std::vector<uint16_t> codes_;
   std::vector<uint32_t> names_;
   std::vector<int64_t> numbers_;
+  std::vector<uint32_t> made_names_;
   bool exact_ = true;
 
   const ParseContext* recorded_by_ = nullptr;
@@ -76,7 +82,7 @@ class TokenTape {
 
   // While replaying.
   ParseContext* target_ = nullptr;
-  size_t code_at_ = 0, name_at_ = 0, number_at_ = 0;
+  size_t code_at_ = 0, name_at_ = 0, number_at_ = 0, made_at_ = 0;
   size_t errors_at_start_ = 0;
 };
 

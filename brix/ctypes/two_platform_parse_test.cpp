@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -47,14 +50,13 @@ struct BothParsed {
   SecondParse route = SecondParse::kNotRun;
 };
 
-// Both parses of `text`, each captured as ParseText captures an independent one. The second runs
-// unless `stop_after_first`.
-BothParsed ParseBoth(const std::string& text, const PlatformDescription& a, const PlatformDescription& b, bool replay = true,
-                     bool stop_after_first = false) {
+// Both parses of the header read from `f` where it stands, each captured as ParseText captures an
+// independent one. The second runs unless `stop_after_first`. `f` is closed.
+BothParsed ParseBothFrom(std::FILE* f, const PlatformDescription& a, const PlatformDescription& b, bool replay = true,
+                         bool stop_after_first = false) {
   BothParsed r;
   r.first.db.SetDescription(a);
   r.second.db.SetDescription(b);
-  std::FILE* f = OpenText(text);
   ::testing::internal::CaptureStdout();
   r.route = ParseForTwoPlatforms(
       f, r.first.db, r.second.db,
@@ -69,6 +71,12 @@ BothParsed ParseBoth(const std::string& text, const PlatformDescription& a, cons
       replay);
   std::fclose(f);
   return r;
+}
+
+// The same for `text`.
+BothParsed ParseBoth(const std::string& text, const PlatformDescription& a, const PlatformDescription& b, bool replay = true,
+                     bool stop_after_first = false) {
+  return ParseBothFrom(OpenText(text), a, b, replay, stop_after_first);
 }
 
 void ExpectSameAsIndependent(const std::string& text, const Parsed& got, const PlatformDescription& d) {
@@ -97,6 +105,10 @@ const char* const kPlatformDependent[] = {
     "int (*fp)(int, char *);\n"
     "int n[sizeof(struct F) / 4 + (D)1.5f];\n"
     "struct no_x { int no_buf; int buf_size; char *buf; };\n",
+    // anonymous records and enums, whose made names a replay takes again, one of them also a tag's
+    "struct struct_gename_1 { long l; };\n"
+    "typedef struct { struct { char c; } in[sizeof(long)]; enum { M = sizeof(void *) } e; } A1;\n"
+    "union { long l; struct { int i; } s; } anon_u[sizeof(A1)];\n",
 };
 
 // Headers whose every sizeof gives the same value on Target32 and OtherLayouts, while their records
@@ -171,6 +183,32 @@ TEST(TwoPlatformParse, HeadersWithErrorsGiveTheSameLinesBothWays) {
     ASSERT_NE(both.first.count, 0);
     ExpectSameAsIndependent(text, both.first, Target32());
     ExpectSameAsIndependent(text, both.second, Wide64());
+  }
+}
+
+// A replay that reports sends the second parse back to the text, which the first store no longer
+// holds in memory: it is read again from where the header started, or kept when the stream cannot
+// be read twice.
+TEST(TwoPlatformParse, RescanAfterReplayReadsTheHeaderFromWhereItStarted) {
+  const std::string text = "struct A { int a; };\n\tchar a[sizeof(long) - 5];\n";
+  std::vector<std::FILE*> files;
+  std::FILE* offset = OpenText("skipped\n" + text);
+  char skipped[8];
+  ASSERT_EQ(std::fread(skipped, 1, sizeof skipped, offset), sizeof skipped);
+  files.push_back(offset);
+#ifndef _WIN32
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(ends[1]);
+  files.push_back(fdopen(ends[0], "r"));
+#endif
+  for (std::FILE* f : files) {
+    ASSERT_NE(f, nullptr);
+    const BothParsed both = ParseBothFrom(f, OtherLayouts(), Target32());
+    EXPECT_EQ(both.route, SecondParse::kRescanned);
+    ExpectSameAsIndependent(text, both.first, OtherLayouts());
+    ExpectSameAsIndependent(text, both.second, Target32());
   }
 }
 

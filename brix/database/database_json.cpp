@@ -1,10 +1,11 @@
 // The database as JSON.
 #include "database_json.h"
 
-#include <cstdio>
+#include <charconv>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brix {
@@ -12,10 +13,17 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// "0x" and the value in upper-case hex digits, at least `digits` of them.
 std::string Hex(uint32_t v, int digits = 8) {
   char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "0x%0*X", digits, v);
-  return buffer;
+  int n = 0;
+  do {
+    buffer[sizeof buffer - 1 - n++] = "0123456789ABCDEF"[v & 0xF];
+    v >>= 4;
+  } while (v != 0 || n < digits);
+  std::string text = "0x";
+  text.append(buffer + sizeof buffer - n, static_cast<size_t>(n));
+  return text;
 }
 
 Json Bytes(const uint8_t* p, size_t n) {
@@ -24,40 +32,15 @@ Json Bytes(const uint8_t* p, size_t n) {
   return a;
 }
 
-Json Field(const FieldInfo& f) {
-  Json j;
-  j["type"] = f.type;
-  j["type_hex"] = Hex(f.type);
-  j["type_name"] = f.type_name.str();
-  j["name"] = f.name.str();
-  j["note"] = f.note.str();
-  j["dims"] = std::vector<uint32_t>(f.dims.begin(), f.dims.end());
-  j["size"] = f.size;
-  j["align"] = f.align;
-  j["offset"] = f.offset;
-  return j;
-}
-
-Json Struct(const StructInfo& s) {
-  Json j;
-  j["name"] = s.name.str();
-  j["is_union"] = s.is_union;
-  j["size"] = s.size;
-  j["align"] = s.align;
-  j["pointer_count"] = s.pointer_count;
-  j["var_arrays"] = s.var_arrays;
-  Json members = Json::array();
-  for (const FieldInfo& m : s.members) members.push_back(Field(m));
-  j["members"] = members;
-  return j;
-}
-
-// Writes JSON as nlohmann's dump with an indent of 2 does, but one value at a time: the containers
-// that grow with the database are opened and closed here, and each of their elements is a small tree
-// dumped on its own (nlohmann keeps the escaping and the number forms).
+// Writes JSON as nlohmann's dump with an indent of 2 does, but one value at a time, into a buffer that
+// goes to the stream in large pieces. The records that make up most of a database (members, typedefs,
+// enums) are written value by value; the small sections are trees dumped on their own. Texts that need
+// no escaping are copied as they are; any other text goes through nlohmann, which escapes it and shows
+// invalid UTF-8 as U+FFFD.
 class JsonStream {
  public:
-  explicit JsonStream(std::ostream& out) : out_(out) {}
+  explicit JsonStream(std::ostream& out) : out_(out) { buffer_.reserve(kFlushSize + 4096); }
+  ~JsonStream() { Flush(); }
 
   void BeginObject() { Open('{'); }
   void BeginArray() { Open('['); }
@@ -65,16 +48,28 @@ class JsonStream {
     const Level level = levels_.back();
     levels_.pop_back();
     if (level.count != 0) {
-      out_ << '\n';
+      buffer_ += '\n';
       Indent();
     }
-    out_ << (level.object ? '}' : ']');
+    buffer_ += level.object ? '}' : ']';
+    if (buffer_.size() >= kFlushSize) Flush();
   }
   // The next element of the object that is open.
-  void Key(const std::string& key) {
+  void Key(std::string_view key) {
     Next();
-    out_ << Json(key).dump(-1, ' ', false, Json::error_handler_t::replace) << ": ";
+    Quoted(key);
+    buffer_ += ": ";
     keyed_ = true;
+  }
+  void Text(std::string_view text) {
+    Next();
+    Quoted(text);
+  }
+  template <class Integer>
+  void Number(Integer value) {
+    Next();
+    char digits[24];
+    buffer_.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
   }
   void Value(const Json& value) {
     Next();
@@ -82,18 +77,47 @@ class JsonStream {
     // A dumped string holds no raw line break, so every one is the tree's own and takes the depth.
     size_t from = 0;
     for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
-      out_.write(text.data() + from, static_cast<std::streamsize>(at + 1 - from));
+      buffer_.append(text, from, at + 1 - from);
       Indent();
       from = at + 1;
     }
-    out_.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
+    buffer_.append(text, from);
+    if (buffer_.size() >= kFlushSize) Flush();
   }
-  void Member(const std::string& key, const Json& value) {
+  void Member(std::string_view key, const Json& value) {
     Key(key);
     Value(value);
   }
+  template <class Integer>
+  void NumberMember(std::string_view key, Integer value) {
+    Key(key);
+    Number(value);
+  }
+  // A member whose value is an array of the numbers in `list`.
+  template <class List>
+  void NumbersMember(std::string_view key, const List& list) {
+    Key(key);
+    BeginArray();
+    for (const auto n : list) Number(n);
+    End();
+  }
+  void TextMember(std::string_view key, std::string_view text) {
+    Key(key);
+    Text(text);
+  }
+  // The line end after the last value; the text goes to the stream.
+  void EndText() {
+    buffer_ += '\n';
+    Flush();
+  }
+  void Flush() {
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+  }
 
  private:
+  static constexpr size_t kFlushSize = size_t{1} << 20;
+
   struct Level {
     bool object;
     size_t count;
@@ -101,7 +125,7 @@ class JsonStream {
 
   void Open(char bracket) {
     Next();
-    out_ << bracket;
+    buffer_ += bracket;
     levels_.push_back({bracket == '{', 0});
   }
   // Places the separator and the indentation of a new element, unless a key has just done so.
@@ -111,29 +135,103 @@ class JsonStream {
       return;
     }
     if (levels_.empty()) return;
-    out_ << (levels_.back().count++ == 0 ? "\n" : ",\n");
+    buffer_.append(levels_.back().count++ == 0 ? "\n" : ",\n");
     Indent();
   }
-  void Indent() {
-    for (size_t i = 0; i < levels_.size(); ++i) out_ << "  ";
+  void Indent() { buffer_.append(2 * levels_.size(), ' '); }
+  // Printable ASCII other than the quotation mark and the backslash stands for itself; nlohmann
+  // writes every other text.
+  void Quoted(std::string_view text) {
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x20 || byte > 0x7F || c == '"' || c == '\\') {
+        buffer_ += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+      }
+    }
+    buffer_ += '"';
+    buffer_ += text;
+    buffer_ += '"';
   }
 
   std::ostream& out_;
+  std::string buffer_;
   std::vector<Level> levels_;
   bool keyed_ = false;
 };
 
+// A member, typedef, enum base or message as the JSON object of Field(), written value by value.
+void StreamField(JsonStream& js, const FieldInfo& f) {
+  js.BeginObject();
+  js.NumberMember("type", f.type);
+  js.TextMember("type_hex", Hex(f.type));
+  js.TextMember("type_name", f.type_name);
+  js.TextMember("name", f.name);
+  js.TextMember("note", f.note);
+  js.NumbersMember("dims", f.dims);
+  js.NumberMember("size", f.size);
+  js.NumberMember("align", f.align);
+  js.NumberMember("offset", f.offset);
+  js.End();
+}
+
+void StreamStruct(JsonStream& js, const StructInfo& s) {
+  js.BeginObject();
+  js.TextMember("name", s.name);
+  js.NumberMember("is_union", s.is_union);
+  js.NumberMember("size", s.size);
+  js.NumberMember("align", s.align);
+  js.NumberMember("pointer_count", s.pointer_count);
+  js.NumbersMember("var_arrays", s.var_arrays);
+  js.Key("members");
+  js.BeginArray();
+  for (const FieldInfo& m : s.members) StreamField(js, m);
+  js.End();
+  js.End();
+}
+
+void StreamEnum(JsonStream& js, const EnumInfo& e) {
+  js.BeginObject();
+  js.TextMember("name", e.name);
+  js.NumberMember("size", e.size);
+  js.NumberMember("align", e.align);
+  js.Key("base");
+  StreamField(js, e.base);
+  js.Key("enumerators");
+  js.BeginArray();
+  for (const auto& [name, value] : e.enumerators) {
+    js.BeginArray();
+    js.Text(name);
+    js.Number(value);
+    js.End();
+  }
+  js.End();
+  js.End();
+}
+
+// A map as an object whose members `element` writes.
 template <class Map, class KeyText, class Element>
-void StreamObject(JsonStream& js, const std::string& key, const Map& map, KeyText key_text, Element element) {
+void StreamRecords(JsonStream& js, std::string_view key, const Map& map, KeyText key_text, Element element) {
+  js.Key(key);
+  js.BeginObject();
+  for (const auto& [k, v] : map) {
+    js.Key(key_text(k));
+    element(js, v);
+  }
+  js.End();
+}
+
+template <class Map, class KeyText, class Element>
+void StreamObject(JsonStream& js, std::string_view key, const Map& map, KeyText key_text, Element element) {
   js.Key(key);
   js.BeginObject();
   for (const auto& [k, v] : map) js.Member(key_text(k), element(v));
   js.End();
 }
 
-std::string IdentText(const Ident& name) { return name.str(); }
+std::string_view IdentText(const Ident& name) { return name.view(); }
 std::string NumberText(uint32_t id) { return std::to_string(id); }
-std::string PlainText(const std::string& name) { return name; }
+std::string_view PlainText(const std::string& name) { return name; }
 
 void StreamTypes(JsonStream& js, const TypeDatabase& t) {
   static const char* const kNames[PlatformDescription::kCount] = {
@@ -151,27 +249,17 @@ void StreamTypes(JsonStream& js, const TypeDatabase& t) {
   js.Member("sap_enum_name", t.sap_enum_name);
   js.Member("msg_enum_name", t.msg_enum_name);
   js.Member("platform", t.platform);
-  StreamObject(js, "structs", t.structs, IdentText, Struct);
-  StreamObject(js, "unions", t.unions, IdentText, Struct);
-  StreamObject(js, "enum_values", t.enum_values, IdentText, [](int32_t v) { return Json(v); });
-  StreamObject(js, "enums", t.enums, IdentText, [](const EnumInfo& e) {
-    Json je;
-    je["name"] = e.name.str();
-    je["size"] = e.size;
-    je["align"] = e.align;
-    je["base"] = Field(e.base);
-    Json list = Json::array();
-    for (const auto& [en, v] : e.enumerators) list.push_back(Json::array({en.str(), v}));
-    je["enumerators"] = list;
-    return je;
-  });
-  StreamObject(js, "typedefs", t.typedefs, IdentText, Field);
-  StreamObject(js, "messages", t.messages, NumberText, Field);
+  StreamRecords(js, "structs", t.structs, IdentText, StreamStruct);
+  StreamRecords(js, "unions", t.unions, IdentText, StreamStruct);
+  StreamRecords(js, "enum_values", t.enum_values, IdentText, [](JsonStream& out, int32_t v) { out.Number(v); });
+  StreamRecords(js, "enums", t.enums, IdentText, StreamEnum);
+  StreamRecords(js, "typedefs", t.typedefs, IdentText, StreamField);
+  StreamRecords(js, "messages", t.messages, NumberText, StreamField);
   js.End();
 }
 
 template <class Seq, class Element>
-void StreamArray(JsonStream& js, const std::string& key, const Seq& seq, Element element) {
+void StreamArray(JsonStream& js, std::string_view key, const Seq& seq, Element element) {
   js.Key(key);
   js.BeginArray();
   for (const auto& e : seq) js.Value(element(e));
@@ -294,10 +382,17 @@ Json PsTraceJson(const PsTrace& t) {
               {"args", args}};
 }
 
-Json GlobalVarJson(const GvRecord& g) {
-  return Json{{"table_index", g.table_index}, {"flag", g.flag},           {"offset", g.offset},
-              {"size", g.size},               {"module_id", g.module_id}, {"path", g.path},
-              {"field", Field(g.field)}};
+void StreamGlobalVar(JsonStream& js, const GvRecord& g) {
+  js.BeginObject();
+  js.NumberMember("table_index", g.table_index);
+  js.NumberMember("flag", g.flag);
+  js.NumberMember("offset", g.offset);
+  js.NumberMember("size", g.size);
+  js.NumberMember("module_id", g.module_id);
+  js.NumbersMember("path", g.path);
+  js.Key("field");
+  StreamField(js, g.field);
+  js.End();
 }
 
 }  // namespace
@@ -314,7 +409,7 @@ void WriteDatabaseJson(std::ostream& out, const Database& db) {
   StreamModuleTable(js, db.module_table);
   StreamArray(js, "l1_modules", db.l1_modules, L1ModuleJson);
   StreamObject(js, "ps_traces", db.ps_traces, NumberText, PsTraceJson);
-  StreamObject(js, "global_vars", db.global_vars, PlainText, GlobalVarJson);
+  StreamRecords(js, "global_vars", db.global_vars, PlainText, StreamGlobalVar);
   StreamArray(js, "union_tags", db.union_tags, [](const auto& entry) {
     const UnionTagDecl& d = entry.second;
     return Json{{"struct", d.struct_name}, {"union_field", d.union_field}, {"tag_field", d.tag_field}};
@@ -325,7 +420,7 @@ void WriteDatabaseJson(std::ostream& out, const Database& db) {
                 {"member", c.member}};
   });
   js.End();
-  out << '\n';
+  js.EndText();
 }
 
 nlohmann::ordered_json DatabaseToJson(const Database& db) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "sample_database.h"
 
 namespace brix {
@@ -30,6 +32,36 @@ TEST(DatabaseJsonTest, SectionsInFileOrderWithHexCodes) {
             nlohmann::ordered_json::array({1, "1:on"}));
   // Same database, same text.
   EXPECT_EQ(j.dump(), DatabaseToJson(testing::SampleDatabase()).dump());
+}
+
+// The text is written value by value; it must be exactly nlohmann's own indented dump of the same
+// value, also for texts that need escaping or hold invalid UTF-8 (shown as U+FFFD).
+TEST(DatabaseJsonTest, StreamedTextIsTheIndentedDump) {
+  Database db = testing::SampleDatabase();
+  const std::vector<std::string> texts = {"", "plain", "quote\"back\\slash", "tab\tline\ncr\r", "\x01\x1f\x7f",
+                                          "caf\xc3\xa9 \xe2\x82\xac", "bad\xff\xc3", "\xed\xa0\x80"};
+  StructInfo& s = db.target_types.structs.begin()->second;
+  for (const std::string& text : texts) {
+    FieldInfo f = s.members.front();
+    f.name = text;
+    f.type_name = text;
+    f.note = text;
+    f.dims.clear();
+    s.members.push_back(f);
+    StructInfo keyed = s;
+    keyed.name = text;
+    db.pc_types.unions[text] = keyed;
+    db.pc_types.enum_values[text] = -2147483647 - 1;
+    db.target_types.enums.begin()->second.enumerators.emplace_back(text, 2147483647);
+    db.target_types.typedefs[text] = f;
+    db.global_vars[text].field = f;
+  }
+  db.pc_types.structs.clear();  // an empty map is "{}"
+  std::ostringstream streamed;
+  WriteDatabaseJson(streamed, db);
+  EXPECT_EQ(streamed.str(), DatabaseToJson(db).dump(2, ' ', false) + "\n");
+  EXPECT_NE(streamed.str().find("\"bad\xef\xbf\xbd\xef\xbf\xbd\""), std::string::npos);
+  EXPECT_NE(streamed.str().find("\"quote\\\"back\\\\slash\""), std::string::npos);
 }
 
 }  // namespace

@@ -19,7 +19,10 @@ constexpr size_t kGrowthStep = size_t{1} << 30;  // address space only; pages ar
 namespace {
 
 void SetUpHeap() {
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest value malloc accepts
+  // Every block comes from the heap, also those of tens of megabytes (the header text, the token
+  // tape): their pages serve the records stored after them instead of going back to the kernel and
+  // being faulted in and zeroed anew.
+  mallopt(M_MMAP_MAX, 0);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   mallopt(M_TOP_PAD, static_cast<int>(kGrowthStep));
   // A block the current heap cannot hold makes it grow by the step now; that range is then marked
