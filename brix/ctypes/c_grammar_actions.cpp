@@ -108,6 +108,15 @@ uint16_t ModedWord(ParseContext& ctx, uint16_t w, const Attributes& attrs) {
   return moded;
 }
 
+// Declares the tag of a body about to open. A tag this scope already binds to a body of its kind, or
+// one the tables already hold, is reported as redefined (`word` names the kind in the message).
+void DeclareTag(ParseContext& ctx, Name* tag, uint8_t kind, bool in_tables, const char* word) {
+  const Binding* b = ctx.scopes.FindTag(tag);
+  const bool bound = b && b->kind == kind;
+  if (!bound) ctx.scopes.Declare(tag, kind, 0, NoValue());
+  if (bound || in_tables) ctx.Report(word + std::string(tag->text) + " is redefined.");
+}
+
 // The name of a body without a tag: the prefix and the next number of its kind. A replay's grammar
 // makes the names its recording made, in the same order, and takes them from the tape.
 Name* AnonymousName(ParseContext& ctx, const char* prefix, int& counter) {
@@ -199,15 +208,8 @@ void Declare(ParseContext& ctx, const Specifier& specifier, const DeclaratorList
 void OpenTaggedBody(ParseContext& ctx, const Specifier& keyword, Name* tag) {
   ctx.type_seen = false;
   const bool is_union = keyword.word == word::kUnion;
-  const uint8_t kind = is_union ? kUnionTag : kStructTag;
-  auto redefined = [&] { ctx.Report((is_union ? "union " : "structure ") + std::string(tag->text) + " is redefined."); };
-  const Binding* b = ctx.scopes.FindTag(tag);
-  if (b && b->kind == kind) {
-    redefined();
-  } else {
-    ctx.scopes.Declare(tag, kind, 0, NoValue());
-    if (is_union ? ctx.tables.FindUnion(tag) != nullptr : ctx.tables.FindStruct(tag) != nullptr) redefined();
-  }
+  DeclareTag(ctx, tag, is_union ? kUnionTag : kStructTag,
+             (is_union ? ctx.tables.FindUnion(tag) : ctx.tables.FindStruct(tag)) != nullptr, is_union ? "union " : "structure ");
   ctx.scopes.Open();
 }
 
@@ -347,16 +349,7 @@ void AddDimension(ParseContext& ctx, Declarator* d, const ConstValue& size) {
   d->dims.push_back(static_cast<uint32_t>(value));
 }
 
-void OpenEnumBody(ParseContext& ctx, Name* tag) {
-  auto redefined = [&] { ctx.Report("Enum " + std::string(tag->text) + " is redefined."); };
-  const Binding* b = ctx.scopes.FindTag(tag);
-  if (b && b->kind == kEnumTag) {
-    redefined();
-  } else {
-    ctx.scopes.Declare(tag, kEnumTag, 0, NoValue());
-    if (ctx.tables.FindEnum(tag)) redefined();
-  }
-}
+void OpenEnumBody(ParseContext& ctx, Name* tag) { DeclareTag(ctx, tag, kEnumTag, ctx.tables.FindEnum(tag) != nullptr, "Enum "); }
 
 Enumerator DeclareEnumerator(ParseContext& ctx, Name* name, int64_t value) {
   ctx.running_value = value;

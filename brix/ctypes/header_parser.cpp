@@ -150,7 +150,7 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
       NameMap<StructInfo>& map = kind ? db_.unions : db_.structs;
       std::erase_if(records_[kind].stored, [&](uint32_t i) { return Held(map, table[i].name); });
       records_[kind].sorted = ByName(table, records_[kind].stored, kind ? tables_.store_orders.unions : tables_.store_orders.structs);
-      for (uint32_t i : records_[kind].sorted) records_[kind].out[i] = &Insert(map, table[i].name)->second;
+      for (uint32_t i : records_[kind].sorted) records_[kind].out[i] = &Insert(map, IdentOf(table[i].name))->second;
     }
     // Laid out in table order, structures first: a union's size-change lines keep their order.
     for (int kind = 0; kind < 2; ++kind) {
@@ -200,10 +200,6 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
   typename Map::iterator Insert(Map& map, Ident name, Value&&... value) {
     if (fresh_) return map.try_emplace(map.end(), name, std::forward<Value>(value)...);
     return map.try_emplace(name, std::forward<Value>(value)...).first;
-  }
-  template <class Map>
-  typename Map::iterator Insert(Map& map, const Name* name) {
-    return Insert(map, IdentOf(const_cast<Name*>(name)));
   }
 
   // The entries at `indices` in the byte order of their names (names are distinct): the order the

@@ -85,6 +85,11 @@ inline uint32_t SaturatingMul(uint32_t a, uint32_t b) {
   const uint64_t r = uint64_t{a} * b;
   return r > kSaturated ? kSaturated : static_cast<uint32_t>(r);
 }
+// `value` raised to a multiple of `align` (0: unchanged), saturating at 2^32-1.
+inline uint32_t RoundUp(uint64_t value, uint32_t align) {
+  if (align != 0 && value % align != 0) value += align - value % align;
+  return static_cast<uint32_t>(std::min<uint64_t>(value, kSaturated));
+}
 }  // namespace layout_detail
 
 // The rules over a store (curiously recurring: `Store` derives from LayoutRules<Store>). A store gives,
@@ -155,6 +160,7 @@ class LayoutRules {
   SizeAlign LayoutMembers(size_t count, bool is_union, MemberAt member_at, Placed placed, const char* union_name,
                           std::vector<uint32_t>* var_arrays, const RecordAttributes& record = {}) {
     using layout_detail::kSaturated;
+    using layout_detail::RoundUp;
     uint64_t offset = 0;
     uint32_t size = 0;
     uint32_t align = 0;
@@ -172,29 +178,24 @@ class LayoutRules {
         size = std::max(size, sa.size);
         align = std::max(align, member_align);
         if (align != 0 && size % align != 0) {
-          const uint32_t raised = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{size} + align - size % align, kSaturated));
+          const uint32_t raised = RoundUp(size, align);
           if (union_name)
             std::printf("Modify size of union %s from %d to %d\n", union_name, static_cast<int>(size), static_cast<int>(raised));
           size = raised;
         }
       } else {
         member_align = std::min(member_align, max_align);
-        const uint64_t padding = member_align ? (member_align - offset % member_align) % member_align : 0;
-        member_offset = static_cast<uint32_t>(std::min<uint64_t>(offset + padding, kSaturated));
+        member_offset = RoundUp(offset, member_align);
         offset = std::min<uint64_t>(uint64_t{member_offset} + sa.size, kSaturated);
         align = std::max(align, member_align);
         if (var_arrays && triples.Next(m.name, m.type, static_cast<uint32_t>(i))) var_arrays->push_back(triples.first());
       }
       placed(i, sa.size, member_align, member_offset);
     }
-    if (!is_union) {
-      uint64_t total = offset;
-      if (align != 0 && total % align != 0) total += align - total % align;
-      size = static_cast<uint32_t>(std::min<uint64_t>(total, kSaturated));
-    }
+    if (!is_union) size = RoundUp(offset, align);
     if (record.align > align) {
       align = record.align;
-      if (size % align != 0) size = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{size} + align - size % align, kSaturated));
+      size = RoundUp(size, align);
     }
     return {size, align};
   }

@@ -121,17 +121,9 @@ void FieldInfo::RemoveFirstDim() {
 }
 
 void TypeDatabase::Reset() {
-  platform = kTargetPlatform;
-  structs.clear();
-  unions.clear();
-  enums.clear();
-  enum_values.clear();
-  typedefs.clear();
-  messages.clear();
-  module_enum_name.clear();
-  sap_enum_name.clear();
-  msg_enum_name.clear();
-  errors.clear();
+  TypeDatabase empty;
+  empty.description = description;
+  *this = std::move(empty);
 }
 
 void TypeDatabase::SetDescription(const PlatformDescription& values) {
@@ -152,26 +144,23 @@ const std::string& TypeDatabase::ModuleEnumName() const {
 const std::string& TypeDatabase::SapEnumName() const { return sap_enum_name.empty() ? kSapType : sap_enum_name; }
 const std::string& TypeDatabase::MsgEnumName() const { return msg_enum_name.empty() ? kMsgType : msg_enum_name; }
 
-const StructInfo* TypeDatabase::FindStruct(std::string_view name) const {
-  auto it = structs.find(name);
-  return it == structs.end() ? nullptr : &it->second;
+namespace {
+
+template <class V>
+const V* Find(const NameMap<V>& map, std::string_view name) {
+  auto it = map.find(name);
+  return it == map.end() ? nullptr : &it->second;
 }
-const StructInfo* TypeDatabase::FindUnion(std::string_view name) const {
-  auto it = unions.find(name);
-  return it == unions.end() ? nullptr : &it->second;
-}
-const EnumInfo* TypeDatabase::FindEnum(std::string_view name) const {
-  auto it = enums.find(name);
-  return it == enums.end() ? nullptr : &it->second;
-}
-const FieldInfo* TypeDatabase::FindTypedef(std::string_view name) const {
-  auto it = typedefs.find(name);
-  return it == typedefs.end() ? nullptr : &it->second;
-}
+
+}  // namespace
+
+const StructInfo* TypeDatabase::FindStruct(std::string_view name) const { return Find(structs, name); }
+const StructInfo* TypeDatabase::FindUnion(std::string_view name) const { return Find(unions, name); }
+const EnumInfo* TypeDatabase::FindEnum(std::string_view name) const { return Find(enums, name); }
+const FieldInfo* TypeDatabase::FindTypedef(std::string_view name) const { return Find(typedefs, name); }
 std::optional<int32_t> TypeDatabase::FindEnumValue(std::string_view name) const {
-  auto it = enum_values.find(name);
-  if (it == enum_values.end()) return std::nullopt;
-  return it->second;
+  const int32_t* value = Find(enum_values, name);
+  return value ? std::optional<int32_t>(*value) : std::nullopt;
 }
 
 namespace {
@@ -224,10 +213,7 @@ class StoredLayout : public LayoutRules<StoredLayout> {
 const StructInfo* Resolve(const TypeDatabase& db, std::string_view name, uint32_t kind, const NameMap<StructInfo>& records) {
   return ResolveRecord(
       name, kind, [&](std::string_view n, AliasView<std::string_view>& alias) { return StoredLayout(db).TypedefOf(n, alias); },
-      [&](std::string_view n) -> const StructInfo* {
-        auto it = records.find(n);
-        return it == records.end() ? nullptr : &it->second;
-      });
+      [&](std::string_view n) { return Find(records, n); });
 }
 
 }  // namespace
