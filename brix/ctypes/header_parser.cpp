@@ -453,10 +453,10 @@ SecondParse ParseForTwoPlatforms(std::FILE* file, TypeDatabase& first, TypeDatab
     ctx->position.SetErrors(&second.errors);
   } else {
     TableLayout layout(ctx->tables, second.description);
+    ctx->sizes = &layout;
     route = SecondParse::kRescanned;
     if (recorded) {
       ctx->ResetKeepingNames(&second.errors);
-      ctx->sizes = &layout;
       // A replay's lines would carry no position: they only tell that this parse must be scanned.
       if (RunGrammar(*ctx, text, read_ok, &tape, true) == 0 && second.errors.empty()) route = SecondParse::kReplayed;
       second.errors.clear();
@@ -464,7 +464,6 @@ SecondParse ParseForTwoPlatforms(std::FILE* file, TypeDatabase& first, TypeDatab
     if (route == SecondParse::kRescanned) {
       if (!text.data && read_ok) read_ok = std::fseek(file, start, SEEK_SET) == 0 && text.Read(file);
       ctx->ResetKeepingNames(&second.errors);
-      ctx->sizes = &layout;
       RunGrammar(*ctx, text, read_ok, nullptr);
     }
     ctx->sizes = nullptr;

@@ -40,13 +40,8 @@ inline constexpr uint8_t kTypeof = 7;
 inline bool Unmodelled(uint8_t s) { return s >= kInt128; }
 // The construct as the error line names it.
 inline const char* Spelling(uint8_t s) {
-  switch (s) {
-    case kInt128: return "__int128";
-    case kFloat16: return "_Float16";
-    case kFloat128: return "_Float128";
-    case kTypeof: return "__typeof__";
-    default: return "";
-  }
+  static constexpr const char* kSpellings[] = {"", "", "", "__int128", "_Float16", "_Float128", "__typeof__"};
+  return static_cast<size_t>(s) < std::size(kSpellings) ? kSpellings[s] : "";
 }
 }  // namespace special
 

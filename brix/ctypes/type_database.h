@@ -127,10 +127,6 @@ class DimList {
     }
     return *this;
   }
-  DimList& operator=(std::initializer_list<uint32_t> values) {
-    assign(values.begin(), values.end());
-    return *this;
-  }
   ~DimList() { Release(); }
 
   size_t size() const noexcept { return size_; }
