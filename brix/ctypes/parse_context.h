@@ -40,8 +40,9 @@ inline constexpr uint8_t kTypeof = 7;
 inline bool Unmodelled(uint8_t s) { return s >= kInt128; }
 // The construct as the error line names it.
 inline const char* Spelling(uint8_t s) {
-  static constexpr const char* kSpellings[] = {"", "", "", "__int128", "_Float16", "_Float128", "__typeof__"};
-  return static_cast<size_t>(s) < std::size(kSpellings) ? kSpellings[s] : "";
+  static constexpr const char* kSpellings[] = {"__int128", "_Float16", "_Float128", "__typeof__"};  // from kInt128 on
+  static_assert(std::size(kSpellings) == kTypeof - kInt128 + 1);
+  return Unmodelled(s) && static_cast<size_t>(s - kInt128) < std::size(kSpellings) ? kSpellings[s - kInt128] : "";
 }
 }  // namespace special
 
