@@ -291,12 +291,12 @@ struct_declarator
   | declarator attributes                           { $$ = $1; MergeAttributes($$->attrs, $2); }
   | ':' constant_expression                         {
       $$ = ctx->NewDeclarator();
-      $$->name = ctx->Intern("Padding");
+      $$->name = ctx->PaddingName();
       SetBitField($$, $2);
     }
   | ':' constant_expression attributes              {
       $$ = ctx->NewDeclarator();
-      $$->name = ctx->Intern("Padding");
+      $$->name = ctx->PaddingName();
       SetBitField($$, $2);
       MergeAttributes($$->attrs, $3);
     }

@@ -114,7 +114,7 @@ void DeclareTag(ParseContext& ctx, Name* tag, uint8_t kind, bool in_tables, cons
   const Binding* b = ctx.scopes.FindTag(tag);
   const bool bound = b && b->kind == kind;
   if (!bound) ctx.scopes.Declare(tag, kind, 0, NoValue());
-  if (bound || in_tables) ctx.Report(word + std::string(tag->text) + " is redefined.");
+  if (bound || in_tables) ctx.Report(word + std::string(tag->text()) + " is redefined.");
 }
 
 // The name of a body without a tag: the prefix and the next number of its kind. A replay's grammar
@@ -127,7 +127,7 @@ Name* AnonymousName(ParseContext& ctx, const char* prefix, int& counter) {
   const std::string_view made(text, static_cast<size_t>(end - text));
   TokenTape* tape = ctx.tape;
   if (tape && tape->replaying()) {
-    if (Name* name = tape->NextMadeName(); name && name->text == made) return name;
+    if (Name* name = tape->NextMadeName(); name && name->text() == made) return name;
     return ctx.Intern(made);
   }
   Name* name = ctx.Intern(made);
@@ -180,7 +180,7 @@ void MergeMemberSpecifier(ParseContext& ctx, const Specifier& t, Specifier& curr
 
 Specifier TypedefSpecifier(ParseContext& ctx, Name* name) {
   const Binding* b = ctx.scopes.FindSymbol(name);
-  if (!b || b->kind != kTypedefSymbol) ctx.Report("type " + std::string(name->text) + " is not defined");
+  if (!b || b->kind != kTypedefSymbol) ctx.Report("type " + std::string(name->text()) + " is not defined");
   return MakeSpecifier(0, false, word::kTypedef, name);
 }
 
@@ -240,7 +240,7 @@ std::vector<Member>* AnonymousMember(ParseContext& ctx, const Specifier& specifi
   // Only a body without a tag declares a member here (C11's anonymous structures and unions); a
   // tag or a base type alone declares nothing.
   if (specifier.special == special::kAnonymousBody && (specifier.word == word::kStruct || specifier.word == word::kUnion))
-    members->push_back(Member{static_cast<uint32_t>(specifier.word) << 16, specifier.attrs, specifier.name, nullptr, Dims{}});
+    members->push_back(Member{static_cast<uint32_t>(specifier.word) << 16, specifier.attrs, specifier.name, Ident(), Dims{}});
   return members;
 }
 
@@ -275,7 +275,7 @@ Attributes AlignedAttribute(ParseContext& ctx, const ConstValue& alignment) {
 }
 
 Attributes ModeAttribute(ParseContext& ctx, Name* mode) {
-  std::string_view m = mode->text;
+  std::string_view m = mode->text();
   if (m.size() > 4 && m.starts_with("__") && m.ends_with("__")) m = m.substr(2, m.size() - 4);
   Attributes a{0, false, kModeNone};
   if (m == "QI" || m == "byte") a.mode = kModeQI;
@@ -284,7 +284,7 @@ Attributes ModeAttribute(ParseContext& ctx, Name* mode) {
   else if (m == "DI") a.mode = kModeDI;
   else if (m == "word") a.mode = kModeWord;
   else if (m == "pointer") a.mode = kModePointer;
-  else ctx.Report("Attribute mode " + std::string(mode->text) + " is not supported.");
+  else ctx.Report("Attribute mode " + std::string(mode->text()) + " is not supported.");
   return a;
 }
 
@@ -320,7 +320,7 @@ std::vector<Member>* MakeMembers(ParseContext& ctx, const Specifier& specifier, 
     Attributes attrs = specifier.attrs;
     MergeAttributes(attrs, d->attrs);
     members->push_back(Member{(static_cast<uint32_t>(ModedWord(ctx, specifier.word, attrs)) << 16) | DeclaratorWord(specifier, d->code), attrs,
-                              specifier.name, d->name, ctx.tables.StoreDims(d->dims)});
+                              specifier.name, IdentOf(d->name), ctx.tables.StoreDims(d->dims)});
   }
   ctx.FreeDeclarators(list.first);
   return members;
@@ -379,7 +379,7 @@ Specifier CloseEnum(ParseContext& ctx, Name* tag, std::vector<Enumerator>* list,
 ConstValue IdentifierValue(ParseContext& ctx, Name* name) {
   const Binding* b = ctx.scopes.FindSymbol(name);
   if (!b) {
-    ctx.Report(std::string(name->text) + " is not defined.");
+    ctx.Report(std::string(name->text()) + " is not defined.");
     return NoValue();
   }
   if (b->kind == kTypedefSymbol) {
@@ -406,7 +406,7 @@ ConstValue CastValue(ParseContext& ctx, Declarator* type, const ConstValue& valu
   }
   const Binding* b = name ? ctx.scopes.FindSymbol(name) : nullptr;
   if (!b || (b->kind != kTypedefSymbol && b->kind != kObjectSymbol)) {
-    ctx.Report((name ? std::string(name->text) : std::string()) + " is not defined.");
+    ctx.Report((name ? std::string(name->text()) : std::string()) + " is not defined.");
     return NoValue();
   }
   const uint16_t base = static_cast<uint16_t>(b->type >> 16);

@@ -31,7 +31,7 @@ std::string TimeOfDay() {
   return text;
 }
 
-std::string_view Text(const Name* name) { return name ? name->text : std::string_view(); }
+std::string_view Text(const Name* name) { return name ? name->text() : std::string_view(); }
 std::string Quoted(const Name* name) { return "\"" + std::string(Text(name)) + "\""; }
 
 // The reference check of one type: tags must be defined; a typedef chain must end in a defined tag
@@ -194,7 +194,7 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
   // a name already present keeps its record (Held) and the others are inserted where they belong.
   template <class Map>
   bool Held(const Map& map, const Name* name) const {
-    return !fresh_ && map.find(IdentOf(const_cast<Name*>(name))) != map.end();
+    return !fresh_ && map.find(IdentOf(name)) != map.end();
   }
   template <class Map, class... Value>
   typename Map::iterator Insert(Map& map, Ident name, Value&&... value) {
@@ -422,7 +422,6 @@ SecondParse ParseForTwoPlatforms(std::FILE* file, TypeDatabase& first, TypeDatab
 
   StartParse(first);
   ctx->Reset(&first.errors);
-  ctx->keep_names = true;
   TableLayout first_sizes(ctx->tables, first.description);
   TableLayout second_sizes(ctx->tables, second.description);
   TwinSizes sizes(first_sizes, second_sizes);
@@ -444,6 +443,8 @@ SecondParse ParseForTwoPlatforms(std::FILE* file, TypeDatabase& first, TypeDatab
   // Beyond the first scan the text serves only a rescan. A replay seldom fails, so the text is freed
   // before the records take their memory and read again for a rescan, where the file allows that.
   if (share || (recorded && start >= 0)) text.Clear();
+  // Only a rescan looks names up again: otherwise their lookup goes before the records are stored.
+  ctx->keep_names = !share && !recorded;
   if (!done(first, FinishParse(*ctx, first))) return SecondParse::kNotRun;
 
   StartParse(second);

@@ -317,7 +317,7 @@ TEST(HeaderParser, NamesStayUniqueAfterTheParseStateIsReleased) {
   ctx.ReleaseParseState();
   for (int i = 0; i < 5000; i += 7) EXPECT_EQ(ctx.Intern("name_" + std::to_string(i)), kept[i]) << i;
   Name* fresh = ctx.Intern("another");
-  EXPECT_EQ(fresh->text, "another");
+  EXPECT_EQ(fresh->text(), "another");
   EXPECT_EQ(ctx.Intern("another"), fresh);
   EXPECT_EQ(std::count(kept.begin(), kept.end(), fresh), 0);
 }

@@ -3,12 +3,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 
 namespace brix {
 namespace {
 
-constexpr size_t kTextBlock = 1 << 16;
 constexpr size_t kInitialNames = 3 << 10;
 constexpr size_t kMaxExpectedNames = 3 << 20;
 
@@ -24,9 +22,6 @@ void NameTable::Clear() {
   lookup_.Clear();
   lookup_.Reserve(kInitialNames);
   pool_.clear();
-  text_blocks_.clear();
-  text_left_ = 0;
-  text_next_ = nullptr;
 }
 
 void NameTable::ReleaseLookup() { lookup_.Clear(); }
@@ -41,24 +36,13 @@ Name* NameTable::Intern(std::string_view text) {
   if (lookup_.capacity() == 0) {
     // Released after the grammar finished: the names kept are entered again.
     lookup_.Reserve(std::max(kInitialNames, pool_.size() + 1));
-    for (Name& n : pool_) lookup_.Add(Slot{n.hash, &n});
+    for (Name& n : pool_) lookup_.Add(Slot{HashText(n.text()), &n});
   }
   const uint64_t hash = HashText(text);
-  const auto [slot, added] = lookup_.FindOrAdd(hash, [&](const Slot& s) { return s.key_hash == hash && s.name->text == text; });
+  const auto [slot, added] = lookup_.FindOrAdd(hash, [&](const Slot& s) { return s.key_hash == hash && s.name->text() == text; });
   if (!added) return slot->name;
-  if (text.size() > text_left_) {
-    const size_t block = std::max(kTextBlock, text.size());
-    text_blocks_.emplace_back(new char[block]);
-    text_next_ = text_blocks_.back().get();
-    text_left_ = block;
-  }
-  std::memcpy(text_next_, text.data(), text.size());
-  std::string_view stored(text_next_, text.size());
-  text_next_ += text.size();
-  text_left_ -= text.size();
   Name& n = pool_.emplace_back();
-  n.text = stored;
-  n.hash = hash;
+  n.ident = Ident(text, hash);
   n.index = static_cast<uint32_t>(pool_.size() - 1);
   *slot = Slot{hash, &n};
   return &n;

@@ -5,9 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "flat_table.h"
 #include "ident.h"
@@ -18,27 +16,21 @@ struct Binding;
 
 // Each part of the parse keeps its own fields of a name and clears them itself.
 struct Name {
-  std::string_view text;
-  uint64_t hash = 0;
+  // The text, interned for the model when the name is first read: the store takes it as it is, and
+  // the name table keeps no copy of its own.
+  Ident ident;
   // Scopes: the innermost visible binding of the ordinary-identifier and tag namespaces.
   Binding* symbol = nullptr;  // typedef, object or enumerator (kinds 3 to 5)
   Binding* tag = nullptr;     // structure, union or enum tag (kinds 0 to 2)
   // Working tables: the first entry of this name in each table (-1: none).
   int32_t struct_index = -1, union_index = -1, enum_index = -1, typedef_index = -1;
-  bool has_ident = false;  // `ident` holds the text's model name
-  uint32_t index = 0;      // in the order of interning (NameTable::At)
-  Ident ident;  // the model's name for this text, made on first use (see IdentOf)
+  uint32_t index = 0;  // in the order of interning (NameTable::At)
+
+  std::string_view text() const { return ident.view(); }
 };
 
-// The model's name for an interned name (empty for none), made once per name.
-inline Ident IdentOf(Name* name) {
-  if (!name) return Ident();
-  if (!name->has_ident) {
-    name->ident = Ident(name->text, name->hash);
-    name->has_ident = true;
-  }
-  return name->ident;
-}
+// The model's name for an interned name (empty for none).
+inline Ident IdentOf(const Name* name) { return name ? name->ident : Ident(); }
 
 class NameTable {
  public:
@@ -72,9 +64,6 @@ class NameTable {
 
   FlatTable<Slot, 3> lookup_;
   std::deque<Name> pool_;
-  std::vector<std::unique_ptr<char[]>> text_blocks_;
-  size_t text_left_ = 0;
-  char* text_next_ = nullptr;
   uint64_t epoch_ = 0;
 };
 

@@ -9,6 +9,7 @@ ParseContext::~ParseContext() = default;
 void ParseContext::Reset(std::vector<std::string>* errors) {
   ResetParseState(errors);
   names.Clear();
+  padding_ = nullptr;
 }
 
 void ParseContext::ResetKeepingNames(std::vector<std::string>* errors) {

@@ -104,8 +104,8 @@ class ParseContext {
   void ResetKeepingNames(std::vector<std::string>* errors);
   // Where the grammar's sizeof values come from: set by the driver before the grammar runs.
   SizeOfAnswers* sizes = nullptr;
-  // Set by the driver when the context will serve another parse of the same text: the name lookup is
-  // kept when the grammar's state is released.
+  // Set by the driver when the context's next parse will scan the same text again: the name lookup is
+  // kept when the grammar's state is released (a replay takes its names from the tape).
   bool keep_names = false;
   // Ends the grammar's part of the parse: frees the scopes and the grammar's spare lists, keeping the
   // names and the working tables.
@@ -114,6 +114,8 @@ class ParseContext {
   // The grammar's and the scanner's most frequent calls.
   void Report(std::string_view message) { position.Report(message); }
   Name* Intern(std::string_view text) { return names.Intern(text); }
+  // The name of an unnamed bit-field, interned once per set of names so that a replay needs no lookup.
+  Name* PaddingName() { return padding_ ? padding_ : (padding_ = Intern("Padding")); }
   void OpenScope() { scopes.Open(); }
 
   // --- scanner flags (the lexer's contract with the grammar) ---
@@ -160,6 +162,7 @@ class ParseContext {
   SpareList<Declarator> declarators_;
   SpareList<std::vector<Member>> members_;
   SpareList<std::vector<Enumerator>> enumerators_;
+  Name* padding_ = nullptr;
 };
 
 }  // namespace brix

@@ -97,7 +97,7 @@ SizeAlign TableLayout::LayoutEntry(const RecordEntry& entry, bool is_union, Stru
   const std::span<const Member> members = tables_.MembersOf(entry);
   auto member_at = [&](size_t i) {
     const Member& m = members[i];
-    return MemberView<Name*>{m.type, m.type_name, m.name ? m.name->text : std::string_view(), tables_.DimsOf(m.dims),
+    return MemberView<Name*>{m.type, m.type_name, m.name.view(), tables_.DimsOf(m.dims),
                              m.attrs.packed, AlignmentOf(m.attrs)};
   };
   const RecordAttributes record = tables_.AttributesOf(entry, is_union);
@@ -116,7 +116,7 @@ SizeAlign TableLayout::LayoutEntry(const RecordEntry& entry, bool is_union, Stru
         FieldInfo& f = out->members.emplace_back();
         f.type = m.type;
         f.type_name = IdentOf(m.type_name);
-        f.name = IdentOf(m.name);
+        f.name = m.name;
         const std::span<const uint32_t> dims = tables_.DimsOf(m.dims);
         f.dims.assign(dims.begin(), dims.end());
         f.size = size;

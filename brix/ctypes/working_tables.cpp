@@ -24,6 +24,15 @@ void WorkingTables::Reset() {
   store_orders = StoreOrders{};
 }
 
+void WorkingTables::ExpectText(size_t bytes) {
+  if (!member_store_.empty()) return;
+  // Firmware headers hold about one member per 90 bytes and a structure or typedef per 600; reserved
+  // pages that are never written take no memory.
+  member_store_.reserve(bytes / 64);
+  structs.reserve(bytes / 512);
+  typedefs.reserve(bytes / 512);
+}
+
 void WorkingTables::AddRecord(bool is_union, Name* name, const std::vector<Member>& members) {
   std::vector<RecordEntry>& table = is_union ? unions : structs;
   int32_t& first = is_union ? name->union_index : name->struct_index;

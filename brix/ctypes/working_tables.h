@@ -36,7 +36,7 @@ struct Member {
   uint32_t type;
   Attributes attrs;  // packed, aligned(N) or _Alignas on the member
   Name* type_name;
-  Name* name;
+  Ident name;  // only its text matters: the store and the layout read it without the parse's name
   Dims dims;
 };
 
@@ -84,6 +84,9 @@ class WorkingTables {
     return name->typedef_index < 0 ? nullptr : &typedefs[name->typedef_index];
   }
   // Enters a structure or union with a copy of `members`.
+  // Sizes the member, structure and typedef stores for a text of `bytes` bytes before its first entry,
+  // so that they seldom move (and fault in fresh pages for each copy) while they fill.
+  void ExpectText(size_t bytes);
   void AddRecord(bool is_union, Name* name, const std::vector<Member>& members);
   // What the declaration of the record added last says about its layout besides its members
   // (packed, aligned(N), the #pragma pack in force). Kept apart, for the few records that have it.
