@@ -71,6 +71,19 @@ using namespace brix::actions;
 %precedence BELOW_ATTRIBUTE
 %precedence ATTRIBUTE
 
+/* C's binary operators from the loosest to the tightest; the conditional groups to the right. */
+%right '?'
+%left OR_OP
+%left AND_OP
+%left '|'
+%left '^'
+%left '&'
+%left EQ_OP NE_OP
+%left '<' '>' LE_OP GE_OP
+%left LEFT_OP RIGHT_OP
+%left '+' '-'
+%left '*' '/' '%'
+
 %type <specifier> declaration_specifiers type_specifier specifier_qualifier_list struct_or_union_specifier enum_specifier
 %type <specifier> struct_or_union
 %type <number> storage_class_specifier pointer
@@ -79,10 +92,7 @@ using namespace brix::actions;
 %type <members> struct_declaration_list struct_declaration
 %type <enumerators> enumerator_list
 %type <enumerator> enumerator
-%type <value> constant_expression conditional_expression logical_or_expression logical_and_expression
-%type <value> inclusive_or_expression exclusive_or_expression and_expression equality_expression
-%type <value> relational_expression shift_expression additive_expression multiplicative_expression
-%type <value> cast_expression unary_expression postfix_expression primary_expression expression
+%type <value> constant_expression operator_expression cast_expression unary_expression postfix_expression expression
 %type <value> assignment_expression initializer initializer_list
 %type <op> assignment_operator
 %type <attrs> attributes attribute_specifier attribute_list attribute body_attributes layout_specifier declarator_tail
@@ -90,6 +100,7 @@ using namespace brix::actions;
 %type <number> save_type_seen
 
 %start translation_unit
+%expect 0
 
 %%
 
@@ -430,7 +441,7 @@ initializer_list
   ;
 
 constant_expression
-  : const_mark conditional_expression               { $$ = $2; ctx->const_expr = false; }
+  : const_mark operator_expression                 { $$ = $2; ctx->const_expr = false; }
   ;
 
 const_mark
@@ -443,7 +454,7 @@ expression
   ;
 
 assignment_expression
-  : conditional_expression                          { $$ = $1; }
+  : operator_expression                             { $$ = $1; }
   | unary_expression '=' assignment_expression      { $$ = $1.valid ? Convert($3, $1.word) : NoValue(); }
   | unary_expression assignment_operator assignment_expression {
       $$ = $1.valid ? Convert(Binary($2, $1, $3), $1.word) : NoValue();
@@ -463,69 +474,31 @@ assignment_operator
   | OR_ASSIGN    { $$ = ConstOp::kOr; }
   ;
 
-conditional_expression
-  : logical_or_expression                           { $$ = $1; }
-  | logical_or_expression '?' expression ':' conditional_expression {
+/* The conditional and the binary operators over cast expressions, ranked by the precedence
+   declarations above: one reduction per operand and one per operator. */
+operator_expression
+  : cast_expression                                 { $$ = $1; }
+  | operator_expression '?' expression ':' operator_expression %prec '?' {
       $$ = !$1.valid ? NoValue() : IsNonZero($1) ? $3 : $5;
     }
-  ;
-
-logical_or_expression
-  : logical_and_expression                          { $$ = $1; }
-  | logical_or_expression OR_OP logical_and_expression { $$ = Binary(ConstOp::kLogOr, $1, $3); }
-  ;
-
-logical_and_expression
-  : inclusive_or_expression                         { $$ = $1; }
-  | logical_and_expression AND_OP inclusive_or_expression { $$ = Binary(ConstOp::kLogAnd, $1, $3); }
-  ;
-
-inclusive_or_expression
-  : exclusive_or_expression                         { $$ = $1; }
-  | inclusive_or_expression '|' exclusive_or_expression { $$ = Binary(ConstOp::kOr, $1, $3); }
-  ;
-
-exclusive_or_expression
-  : and_expression                                  { $$ = $1; }
-  | exclusive_or_expression '^' and_expression      { $$ = Binary(ConstOp::kXor, $1, $3); }
-  ;
-
-and_expression
-  : equality_expression                             { $$ = $1; }
-  | and_expression '&' equality_expression          { $$ = Binary(ConstOp::kAnd, $1, $3); }
-  ;
-
-equality_expression
-  : relational_expression                           { $$ = $1; }
-  | equality_expression EQ_OP relational_expression { $$ = Binary(ConstOp::kEq, $1, $3); }
-  | equality_expression NE_OP relational_expression { $$ = Binary(ConstOp::kNe, $1, $3); }
-  ;
-
-relational_expression
-  : shift_expression                                { $$ = $1; }
-  | relational_expression '<' shift_expression      { $$ = Binary(ConstOp::kLt, $1, $3); }
-  | relational_expression '>' shift_expression      { $$ = Binary(ConstOp::kGt, $1, $3); }
-  | relational_expression LE_OP shift_expression    { $$ = Binary(ConstOp::kLe, $1, $3); }
-  | relational_expression GE_OP shift_expression    { $$ = Binary(ConstOp::kGe, $1, $3); }
-  ;
-
-shift_expression
-  : additive_expression                             { $$ = $1; }
-  | shift_expression LEFT_OP additive_expression    { $$ = Binary(ConstOp::kShl, $1, $3); }
-  | shift_expression RIGHT_OP additive_expression   { $$ = Binary(ConstOp::kShr, $1, $3); }
-  ;
-
-additive_expression
-  : multiplicative_expression                       { $$ = $1; }
-  | additive_expression '+' multiplicative_expression { $$ = Binary(ConstOp::kAdd, $1, $3); }
-  | additive_expression '-' multiplicative_expression { $$ = Binary(ConstOp::kSub, $1, $3); }
-  ;
-
-multiplicative_expression
-  : cast_expression                                 { $$ = $1; }
-  | multiplicative_expression '*' cast_expression   { $$ = Binary(ConstOp::kMul, $1, $3); }
-  | multiplicative_expression '/' cast_expression   { $$ = Binary(ConstOp::kDiv, $1, $3); }
-  | multiplicative_expression '%' cast_expression   { $$ = Binary(ConstOp::kMod, $1, $3); }
+  | operator_expression OR_OP operator_expression   { $$ = Binary(ConstOp::kLogOr, $1, $3); }
+  | operator_expression AND_OP operator_expression  { $$ = Binary(ConstOp::kLogAnd, $1, $3); }
+  | operator_expression '|' operator_expression     { $$ = Binary(ConstOp::kOr, $1, $3); }
+  | operator_expression '^' operator_expression     { $$ = Binary(ConstOp::kXor, $1, $3); }
+  | operator_expression '&' operator_expression     { $$ = Binary(ConstOp::kAnd, $1, $3); }
+  | operator_expression EQ_OP operator_expression   { $$ = Binary(ConstOp::kEq, $1, $3); }
+  | operator_expression NE_OP operator_expression   { $$ = Binary(ConstOp::kNe, $1, $3); }
+  | operator_expression '<' operator_expression     { $$ = Binary(ConstOp::kLt, $1, $3); }
+  | operator_expression '>' operator_expression     { $$ = Binary(ConstOp::kGt, $1, $3); }
+  | operator_expression LE_OP operator_expression   { $$ = Binary(ConstOp::kLe, $1, $3); }
+  | operator_expression GE_OP operator_expression   { $$ = Binary(ConstOp::kGe, $1, $3); }
+  | operator_expression LEFT_OP operator_expression { $$ = Binary(ConstOp::kShl, $1, $3); }
+  | operator_expression RIGHT_OP operator_expression { $$ = Binary(ConstOp::kShr, $1, $3); }
+  | operator_expression '+' operator_expression     { $$ = Binary(ConstOp::kAdd, $1, $3); }
+  | operator_expression '-' operator_expression     { $$ = Binary(ConstOp::kSub, $1, $3); }
+  | operator_expression '*' operator_expression     { $$ = Binary(ConstOp::kMul, $1, $3); }
+  | operator_expression '/' operator_expression     { $$ = Binary(ConstOp::kDiv, $1, $3); }
+  | operator_expression '%' operator_expression     { $$ = Binary(ConstOp::kMod, $1, $3); }
   ;
 
 cast_expression
@@ -549,8 +522,12 @@ unary_expression
   | ALIGNOF '(' type_name ')'                       { $$ = AlignOfType(*ctx, $3); ctx->type_seen = true; }
   ;
 
+/* Primary expressions and their postfix forms. */
 postfix_expression
-  : primary_expression                              { $$ = $1; }
+  : IDENTIFIER                                      { $$ = IdentifierValue(*ctx, $1); }
+  | CONSTANT                                        { $$ = $1; }
+  | STRING_LITERAL                                  { $$ = NoValue(); ctx->Report("Initialization of string is not supported."); }
+  | '(' expression ')'                              { $$ = $2; }
   | postfix_expression '[' expression ']'           { $$ = $1; }
   | postfix_expression '.' member_name              { $$ = $1; }
   | postfix_expression PTR_OP member_name           { $$ = $1; }
@@ -561,13 +538,6 @@ postfix_expression
 member_name
   : IDENTIFIER
   | TYPE_NAME
-  ;
-
-primary_expression
-  : IDENTIFIER                                      { $$ = IdentifierValue(*ctx, $1); }
-  | CONSTANT                                        { $$ = $1; }
-  | STRING_LITERAL                                  { $$ = NoValue(); ctx->Report("Initialization of string is not supported."); }
-  | '(' expression ')'                              { $$ = $2; }
   ;
 
 %%

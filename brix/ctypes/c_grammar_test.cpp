@@ -205,7 +205,17 @@ INSTANTIATE_TEST_SUITE_P(
                       // __alignof__ and _Alignof give the alignment the layout uses.
                       ExprCase{"", "_Alignof(double) + __alignof__(short)", 6},
                       ExprCase{"struct S { char c; short s; };", "__alignof__ (struct S) * 10 + __alignof(char)", 21},
-                      ExprCase{"typedef int A __attribute__((aligned(16)));", "_Alignof(A)", 16}));
+                      ExprCase{"typedef int A __attribute__((aligned(16)));", "_Alignof(A)", 16},
+                      // Each operator level against the next and its grouping, with the values gcc gives.
+                      ExprCase{"", "1 - 2 - 3 + 10", 6}, ExprCase{"", "100 / 10 / 5", 2}, ExprCase{"", "7 % 4 * 3", 9},
+                      ExprCase{"", "10 - 2 * 3", 4}, ExprCase{"", "1 << 2 + 1", 8}, ExprCase{"", "64 >> 2 >> 1", 8},
+                      ExprCase{"", "(2 << 1 < 3) + 7", 7}, ExprCase{"", "3 != 2 > 1", 1}, ExprCase{"", "1 < 2 == 1", 1},
+                      ExprCase{"", "5 & 3 == 3", 1}, ExprCase{"", "2 ^ 3 & 1", 3}, ExprCase{"", "1 | 1 ^ 1", 1},
+                      ExprCase{"", "1 | 2 ^ 3 & 4", 3}, ExprCase{"", "1 || 0 && 0", 1}, ExprCase{"", "1 + 2 * 3 << 1 | 1", 15},
+                      ExprCase{"", "0 || 1 ? 4 : 5", 4}, ExprCase{"", "1 ? 2 : 0 ? 3 : 4", 2},
+                      ExprCase{"", "0 ? 2 : 0 ? 3 : 4", 4}, ExprCase{"", "1 ? 0 ? 5 : 6 : 7", 6},
+                      ExprCase{"", "-2 * -3 - -1", 7}, ExprCase{"", "- 2 + 5", 3}, ExprCase{"", "~1 + 3", 1},
+                      ExprCase{"", "(unsigned char) 200 * 2", 400}, ExprCase{"", "(char) 1 + (short) 2 * (int) 3", 7}));
 
 struct MessageCase {
   const char* text;
