@@ -88,11 +88,13 @@ using namespace brix::actions;
 %type <specifier> struct_or_union
 %type <number> storage_class_specifier pointer
 %type <decl> declarator direct_declarator init_declarator struct_declarator abstract_declarator direct_abstract_declarator type_name
+%type <decl> cast_type
 %type <list> init_declarator_list struct_declarator_list
 %type <members> struct_declaration_list struct_declaration
 %type <enumerators> enumerator_list
 %type <enumerator> enumerator
-%type <value> constant_expression operator_expression cast_expression unary_expression postfix_expression expression
+%type <value> constant_expression operator_expression cast_expression unary_expression unary_operation
+%type <value> postfix_expression expression
 %type <value> assignment_expression initializer initializer_list
 %type <op> assignment_operator
 %type <attrs> attributes attribute_specifier attribute_list attribute body_attributes layout_specifier declarator_tail
@@ -475,9 +477,12 @@ assignment_operator
   ;
 
 /* The conditional and the binary operators over cast expressions, ranked by the precedence
-   declarations above: one reduction per operand and one per operator. */
+   declarations above. An operand without a cast becomes one directly, so a plain operand costs two
+   reductions. */
 operator_expression
-  : cast_expression                                 { $$ = $1; }
+  : postfix_expression                              { $$ = $1; }
+  | unary_operation                                 { $$ = $1; }
+  | cast_type cast_expression                       { $$ = CastValue(*ctx, $1, $2); }
   | operator_expression '?' expression ':' operator_expression %prec '?' {
       $$ = !$1.valid ? NoValue() : IsNonZero($1) ? $3 : $5;
     }
@@ -501,14 +506,24 @@ operator_expression
   | operator_expression '%' operator_expression     { $$ = Binary(ConstOp::kMod, $1, $3); }
   ;
 
+/* The operand of a cast or of a unary operator. */
 cast_expression
   : unary_expression                                { $$ = $1; }
-  | '(' type_name ')' { ctx->type_seen = true; } cast_expression { $$ = CastValue(*ctx, $2, $5); }
+  | cast_type cast_expression                       { $$ = CastValue(*ctx, $1, $2); }
+  ;
+
+/* A cast's operand is read as one that follows a type. */
+cast_type
+  : '(' type_name ')'                               { $$ = $2; ctx->type_seen = true; }
   ;
 
 unary_expression
   : postfix_expression                              { $$ = $1; }
-  | INC_OP unary_expression                         { $$ = Unary(ConstUnary::kInc, $2); }
+  | unary_operation                                 { $$ = $1; }
+  ;
+
+unary_operation
+  : INC_OP unary_expression                         { $$ = Unary(ConstUnary::kInc, $2); }
   | DEC_OP unary_expression                         { $$ = Unary(ConstUnary::kDec, $2); }
   | '&' cast_expression                             { $$ = NoValue(); ctx->Report("Address operator '&' is not supported."); }
   | '*' cast_expression                             { $$ = NoValue(); ctx->Report("Dereference operator '*' is not supported."); }
