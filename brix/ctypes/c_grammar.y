@@ -90,7 +90,7 @@ using namespace brix::actions;
 %type <decl> declarator direct_declarator init_declarator struct_declarator abstract_declarator direct_abstract_declarator type_name
 %type <decl> cast_type
 %type <list> init_declarator_list struct_declarator_list
-%type <members> struct_declaration_list struct_declaration
+%type <members> struct_declaration_list
 %type <enumerators> enumerator_list
 %type <enumerator> enumerator
 %type <value> constant_expression operator_expression cast_expression unary_expression unary_operation
@@ -140,13 +140,16 @@ declaration_specifiers
   | layout_specifier declaration_specifiers         { $$ = $2; MergeAttributes($$.attrs, $1); }
   ;
 
+/* As with members, a declarator without pointer, value or attributes joins the list directly. */
 init_declarator_list
-  : init_declarator                                 { $$ = DeclaratorList{$1, $1}; }
-  | init_declarator_list ',' init_declarator        { $$ = $1; $$.last->next = $3; $$.last = $3; }
+  : direct_declarator                               { $$ = DeclaratorList{$1, $1}; }
+  | init_declarator                                 { $$ = DeclaratorList{$1, $1}; }
+  | init_declarator_list ',' direct_declarator      { $$ = Append($1, $3); }
+  | init_declarator_list ',' init_declarator        { $$ = Append($1, $3); }
   ;
 
 init_declarator
-  : declarator                                      { $$ = $1; }
+  : pointer direct_declarator                       { $$ = WithPointers($2, $1); }
   | declarator '=' initializer                      { $$ = $1; $$->value = $3; $$->has_value = true; }
   | declarator declarator_tail                      { $$ = $1; MergeAttributes($$->attrs, $2); }
   | declarator declarator_tail '=' initializer      { $$ = $1; MergeAttributes($$->attrs, $2); $$->value = $4; $$->has_value = true; }
@@ -263,26 +266,21 @@ struct_or_union
   | struct_or_union attribute_specifier             { $$ = $1; MergeAttributes($$.attrs, $2); }
   ;
 
-/* GNU C allows an empty body. */
+/* GNU C allows an empty body. Each member declaration appends its members to the list. */
 struct_declaration_list
   : %empty                                          { $$ = ctx->NewMembers(); }
-  | struct_declaration_list struct_declaration      {
-      if ($1->empty()) {
-        ctx->FreeMembers($1);
-        $$ = $2;
-      } else {
-        $$ = $1;
-        for (Member& m : *$2) $$->push_back(std::move(m));
-        ctx->FreeMembers($2);
-      }
+  | struct_declaration_list specifier_qualifier_list struct_declarator_list ';' {
+      ctx->type_seen = false;
+      $$ = $1;
+      AddMembers(*ctx, *$$, $2, $3);
     }
-  ;
-
-struct_declaration
-  : specifier_qualifier_list struct_declarator_list ';' { ctx->type_seen = false; $$ = MakeMembers(*ctx, $1, $2); }
-  | specifier_qualifier_list ';'                    { ctx->type_seen = false; $$ = AnonymousMember(*ctx, $1); }
-  | static_assert_declaration                       { ctx->type_seen = false; $$ = ctx->NewMembers(); }
-  | PRAGMA_PACK CONSTANT                            { ApplyPackPragma(*ctx, $2); $$ = ctx->NewMembers(); }
+  | struct_declaration_list specifier_qualifier_list ';' {
+      ctx->type_seen = false;
+      $$ = $1;
+      AddAnonymousMember(*$$, $2);
+    }
+  | struct_declaration_list static_assert_declaration { ctx->type_seen = false; $$ = $1; }
+  | struct_declaration_list PRAGMA_PACK CONSTANT    { ApplyPackPragma(*ctx, $3); $$ = $1; }
   ;
 
 specifier_qualifier_list
@@ -294,13 +292,16 @@ specifier_qualifier_list
   | layout_specifier                                { $$ = MakeSpecifier(0, false, 0, nullptr); $$.attrs = $1; }
   ;
 
+/* A member declarator without pointer, width or attributes, the common one, joins the list directly. */
 struct_declarator_list
-  : struct_declarator                               { $$ = DeclaratorList{$1, $1}; }
-  | struct_declarator_list ',' struct_declarator    { $$ = $1; $$.last->next = $3; $$.last = $3; }
+  : direct_declarator                               { $$ = DeclaratorList{$1, $1}; }
+  | struct_declarator                               { $$ = DeclaratorList{$1, $1}; }
+  | struct_declarator_list ',' direct_declarator    { $$ = Append($1, $3); }
+  | struct_declarator_list ',' struct_declarator    { $$ = Append($1, $3); }
   ;
 
 struct_declarator
-  : declarator                                      { $$ = $1; }
+  : pointer direct_declarator                       { $$ = WithPointers($2, $1); }
   | declarator attributes                           { $$ = $1; MergeAttributes($$->attrs, $2); }
   | ':' constant_expression                         {
       $$ = ctx->NewDeclarator();
@@ -349,7 +350,7 @@ type_qualifier
   ;
 
 declarator
-  : pointer direct_declarator                       { $$ = $2; $$->code = ($$->code & ~0xFu) | (static_cast<uint32_t>($1) & 0xFu); }
+  : pointer direct_declarator                       { $$ = WithPointers($2, $1); }
   | direct_declarator                               { $$ = $1; }
   ;
 
@@ -414,9 +415,9 @@ type_name
   ;
 
 abstract_declarator
-  : pointer                                         { $$ = ctx->NewDeclarator(); $$->code = static_cast<uint32_t>($1) & 0xFu; }
+  : pointer                                         { $$ = WithPointers(ctx->NewDeclarator(), $1); }
   | direct_abstract_declarator                      { $$ = $1; }
-  | pointer direct_abstract_declarator              { $$ = $2; $$->code = ($$->code & ~0xFu) | (static_cast<uint32_t>($1) & 0xFu); }
+  | pointer direct_abstract_declarator              { $$ = WithPointers($2, $1); }
   ;
 
 direct_abstract_declarator
