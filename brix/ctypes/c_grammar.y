@@ -71,18 +71,30 @@ using namespace brix::actions;
 %precedence BELOW_ATTRIBUTE
 %precedence ATTRIBUTE
 
+/* C's binary operators from the loosest to the tightest; the conditional groups to the right. */
+%right '?'
+%left OR_OP
+%left AND_OP
+%left '|'
+%left '^'
+%left '&'
+%left EQ_OP NE_OP
+%left '<' '>' LE_OP GE_OP
+%left LEFT_OP RIGHT_OP
+%left '+' '-'
+%left '*' '/' '%'
+
 %type <specifier> declaration_specifiers type_specifier specifier_qualifier_list struct_or_union_specifier enum_specifier
 %type <specifier> struct_or_union
 %type <number> storage_class_specifier pointer
 %type <decl> declarator direct_declarator init_declarator struct_declarator abstract_declarator direct_abstract_declarator type_name
+%type <decl> cast_type
 %type <list> init_declarator_list struct_declarator_list
-%type <members> struct_declaration_list struct_declaration
+%type <members> struct_declaration_list
 %type <enumerators> enumerator_list
 %type <enumerator> enumerator
-%type <value> constant_expression conditional_expression logical_or_expression logical_and_expression
-%type <value> inclusive_or_expression exclusive_or_expression and_expression equality_expression
-%type <value> relational_expression shift_expression additive_expression multiplicative_expression
-%type <value> cast_expression unary_expression postfix_expression primary_expression expression
+%type <value> constant_expression operator_expression cast_expression unary_expression unary_operation
+%type <value> postfix_expression expression
 %type <value> assignment_expression initializer initializer_list
 %type <op> assignment_operator
 %type <attrs> attributes attribute_specifier attribute_list attribute body_attributes layout_specifier declarator_tail
@@ -90,6 +102,7 @@ using namespace brix::actions;
 %type <number> save_type_seen
 
 %start translation_unit
+%expect 0
 
 %%
 
@@ -127,13 +140,16 @@ declaration_specifiers
   | layout_specifier declaration_specifiers         { $$ = $2; MergeAttributes($$.attrs, $1); }
   ;
 
+/* As with members, a declarator without pointer, value or attributes joins the list directly. */
 init_declarator_list
-  : init_declarator                                 { $$ = DeclaratorList{$1, $1}; }
-  | init_declarator_list ',' init_declarator        { $$ = $1; $$.last->next = $3; $$.last = $3; }
+  : direct_declarator                               { $$ = DeclaratorList{$1, $1}; }
+  | init_declarator                                 { $$ = DeclaratorList{$1, $1}; }
+  | init_declarator_list ',' direct_declarator      { $$ = Append($1, $3); }
+  | init_declarator_list ',' init_declarator        { $$ = Append($1, $3); }
   ;
 
 init_declarator
-  : declarator                                      { $$ = $1; }
+  : pointer direct_declarator                       { $$ = WithPointers($2, $1); }
   | declarator '=' initializer                      { $$ = $1; $$->value = $3; $$->has_value = true; }
   | declarator declarator_tail                      { $$ = $1; MergeAttributes($$->attrs, $2); }
   | declarator declarator_tail '=' initializer      { $$ = $1; MergeAttributes($$->attrs, $2); $$->value = $4; $$->has_value = true; }
@@ -250,26 +266,21 @@ struct_or_union
   | struct_or_union attribute_specifier             { $$ = $1; MergeAttributes($$.attrs, $2); }
   ;
 
-/* GNU C allows an empty body. */
+/* GNU C allows an empty body. Each member declaration appends its members to the list. */
 struct_declaration_list
   : %empty                                          { $$ = ctx->NewMembers(); }
-  | struct_declaration_list struct_declaration      {
-      if ($1->empty()) {
-        ctx->FreeMembers($1);
-        $$ = $2;
-      } else {
-        $$ = $1;
-        for (Member& m : *$2) $$->push_back(std::move(m));
-        ctx->FreeMembers($2);
-      }
+  | struct_declaration_list specifier_qualifier_list struct_declarator_list ';' {
+      ctx->type_seen = false;
+      $$ = $1;
+      AddMembers(*ctx, *$$, $2, $3);
     }
-  ;
-
-struct_declaration
-  : specifier_qualifier_list struct_declarator_list ';' { ctx->type_seen = false; $$ = MakeMembers(*ctx, $1, $2); }
-  | specifier_qualifier_list ';'                    { ctx->type_seen = false; $$ = AnonymousMember(*ctx, $1); }
-  | static_assert_declaration                       { ctx->type_seen = false; $$ = ctx->NewMembers(); }
-  | PRAGMA_PACK CONSTANT                            { ApplyPackPragma(*ctx, $2); $$ = ctx->NewMembers(); }
+  | struct_declaration_list specifier_qualifier_list ';' {
+      ctx->type_seen = false;
+      $$ = $1;
+      AddAnonymousMember(*$$, $2);
+    }
+  | struct_declaration_list static_assert_declaration { ctx->type_seen = false; $$ = $1; }
+  | struct_declaration_list PRAGMA_PACK CONSTANT    { ApplyPackPragma(*ctx, $3); $$ = $1; }
   ;
 
 specifier_qualifier_list
@@ -281,13 +292,16 @@ specifier_qualifier_list
   | layout_specifier                                { $$ = MakeSpecifier(0, false, 0, nullptr); $$.attrs = $1; }
   ;
 
+/* A member declarator without pointer, width or attributes, the common one, joins the list directly. */
 struct_declarator_list
-  : struct_declarator                               { $$ = DeclaratorList{$1, $1}; }
-  | struct_declarator_list ',' struct_declarator    { $$ = $1; $$.last->next = $3; $$.last = $3; }
+  : direct_declarator                               { $$ = DeclaratorList{$1, $1}; }
+  | struct_declarator                               { $$ = DeclaratorList{$1, $1}; }
+  | struct_declarator_list ',' direct_declarator    { $$ = Append($1, $3); }
+  | struct_declarator_list ',' struct_declarator    { $$ = Append($1, $3); }
   ;
 
 struct_declarator
-  : declarator                                      { $$ = $1; }
+  : pointer direct_declarator                       { $$ = WithPointers($2, $1); }
   | declarator attributes                           { $$ = $1; MergeAttributes($$->attrs, $2); }
   | ':' constant_expression                         {
       $$ = ctx->NewDeclarator();
@@ -336,7 +350,7 @@ type_qualifier
   ;
 
 declarator
-  : pointer direct_declarator                       { $$ = $2; $$->code = ($$->code & ~0xFu) | (static_cast<uint32_t>($1) & 0xFu); }
+  : pointer direct_declarator                       { $$ = WithPointers($2, $1); }
   | direct_declarator                               { $$ = $1; }
   ;
 
@@ -401,9 +415,9 @@ type_name
   ;
 
 abstract_declarator
-  : pointer                                         { $$ = ctx->NewDeclarator(); $$->code = static_cast<uint32_t>($1) & 0xFu; }
+  : pointer                                         { $$ = WithPointers(ctx->NewDeclarator(), $1); }
   | direct_abstract_declarator                      { $$ = $1; }
-  | pointer direct_abstract_declarator              { $$ = $2; $$->code = ($$->code & ~0xFu) | (static_cast<uint32_t>($1) & 0xFu); }
+  | pointer direct_abstract_declarator              { $$ = WithPointers($2, $1); }
   ;
 
 direct_abstract_declarator
@@ -430,7 +444,7 @@ initializer_list
   ;
 
 constant_expression
-  : const_mark conditional_expression               { $$ = $2; ctx->const_expr = false; }
+  : const_mark operator_expression                 { $$ = $2; ctx->const_expr = false; }
   ;
 
 const_mark
@@ -443,7 +457,7 @@ expression
   ;
 
 assignment_expression
-  : conditional_expression                          { $$ = $1; }
+  : operator_expression                             { $$ = $1; }
   | unary_expression '=' assignment_expression      { $$ = $1.valid ? Convert($3, $1.word) : NoValue(); }
   | unary_expression assignment_operator assignment_expression {
       $$ = $1.valid ? Convert(Binary($2, $1, $3), $1.word) : NoValue();
@@ -463,79 +477,54 @@ assignment_operator
   | OR_ASSIGN    { $$ = ConstOp::kOr; }
   ;
 
-conditional_expression
-  : logical_or_expression                           { $$ = $1; }
-  | logical_or_expression '?' expression ':' conditional_expression {
+/* The conditional and the binary operators over cast expressions, ranked by the precedence
+   declarations above. An operand without a cast becomes one directly, so a plain operand costs two
+   reductions. */
+operator_expression
+  : postfix_expression                              { $$ = $1; }
+  | unary_operation                                 { $$ = $1; }
+  | cast_type cast_expression                       { $$ = CastValue(*ctx, $1, $2); }
+  | operator_expression '?' expression ':' operator_expression %prec '?' {
       $$ = !$1.valid ? NoValue() : IsNonZero($1) ? $3 : $5;
     }
+  | operator_expression OR_OP operator_expression   { $$ = Binary(ConstOp::kLogOr, $1, $3); }
+  | operator_expression AND_OP operator_expression  { $$ = Binary(ConstOp::kLogAnd, $1, $3); }
+  | operator_expression '|' operator_expression     { $$ = Binary(ConstOp::kOr, $1, $3); }
+  | operator_expression '^' operator_expression     { $$ = Binary(ConstOp::kXor, $1, $3); }
+  | operator_expression '&' operator_expression     { $$ = Binary(ConstOp::kAnd, $1, $3); }
+  | operator_expression EQ_OP operator_expression   { $$ = Binary(ConstOp::kEq, $1, $3); }
+  | operator_expression NE_OP operator_expression   { $$ = Binary(ConstOp::kNe, $1, $3); }
+  | operator_expression '<' operator_expression     { $$ = Binary(ConstOp::kLt, $1, $3); }
+  | operator_expression '>' operator_expression     { $$ = Binary(ConstOp::kGt, $1, $3); }
+  | operator_expression LE_OP operator_expression   { $$ = Binary(ConstOp::kLe, $1, $3); }
+  | operator_expression GE_OP operator_expression   { $$ = Binary(ConstOp::kGe, $1, $3); }
+  | operator_expression LEFT_OP operator_expression { $$ = Binary(ConstOp::kShl, $1, $3); }
+  | operator_expression RIGHT_OP operator_expression { $$ = Binary(ConstOp::kShr, $1, $3); }
+  | operator_expression '+' operator_expression     { $$ = Binary(ConstOp::kAdd, $1, $3); }
+  | operator_expression '-' operator_expression     { $$ = Binary(ConstOp::kSub, $1, $3); }
+  | operator_expression '*' operator_expression     { $$ = Binary(ConstOp::kMul, $1, $3); }
+  | operator_expression '/' operator_expression     { $$ = Binary(ConstOp::kDiv, $1, $3); }
+  | operator_expression '%' operator_expression     { $$ = Binary(ConstOp::kMod, $1, $3); }
   ;
 
-logical_or_expression
-  : logical_and_expression                          { $$ = $1; }
-  | logical_or_expression OR_OP logical_and_expression { $$ = Binary(ConstOp::kLogOr, $1, $3); }
-  ;
-
-logical_and_expression
-  : inclusive_or_expression                         { $$ = $1; }
-  | logical_and_expression AND_OP inclusive_or_expression { $$ = Binary(ConstOp::kLogAnd, $1, $3); }
-  ;
-
-inclusive_or_expression
-  : exclusive_or_expression                         { $$ = $1; }
-  | inclusive_or_expression '|' exclusive_or_expression { $$ = Binary(ConstOp::kOr, $1, $3); }
-  ;
-
-exclusive_or_expression
-  : and_expression                                  { $$ = $1; }
-  | exclusive_or_expression '^' and_expression      { $$ = Binary(ConstOp::kXor, $1, $3); }
-  ;
-
-and_expression
-  : equality_expression                             { $$ = $1; }
-  | and_expression '&' equality_expression          { $$ = Binary(ConstOp::kAnd, $1, $3); }
-  ;
-
-equality_expression
-  : relational_expression                           { $$ = $1; }
-  | equality_expression EQ_OP relational_expression { $$ = Binary(ConstOp::kEq, $1, $3); }
-  | equality_expression NE_OP relational_expression { $$ = Binary(ConstOp::kNe, $1, $3); }
-  ;
-
-relational_expression
-  : shift_expression                                { $$ = $1; }
-  | relational_expression '<' shift_expression      { $$ = Binary(ConstOp::kLt, $1, $3); }
-  | relational_expression '>' shift_expression      { $$ = Binary(ConstOp::kGt, $1, $3); }
-  | relational_expression LE_OP shift_expression    { $$ = Binary(ConstOp::kLe, $1, $3); }
-  | relational_expression GE_OP shift_expression    { $$ = Binary(ConstOp::kGe, $1, $3); }
-  ;
-
-shift_expression
-  : additive_expression                             { $$ = $1; }
-  | shift_expression LEFT_OP additive_expression    { $$ = Binary(ConstOp::kShl, $1, $3); }
-  | shift_expression RIGHT_OP additive_expression   { $$ = Binary(ConstOp::kShr, $1, $3); }
-  ;
-
-additive_expression
-  : multiplicative_expression                       { $$ = $1; }
-  | additive_expression '+' multiplicative_expression { $$ = Binary(ConstOp::kAdd, $1, $3); }
-  | additive_expression '-' multiplicative_expression { $$ = Binary(ConstOp::kSub, $1, $3); }
-  ;
-
-multiplicative_expression
-  : cast_expression                                 { $$ = $1; }
-  | multiplicative_expression '*' cast_expression   { $$ = Binary(ConstOp::kMul, $1, $3); }
-  | multiplicative_expression '/' cast_expression   { $$ = Binary(ConstOp::kDiv, $1, $3); }
-  | multiplicative_expression '%' cast_expression   { $$ = Binary(ConstOp::kMod, $1, $3); }
-  ;
-
+/* The operand of a cast or of a unary operator. */
 cast_expression
   : unary_expression                                { $$ = $1; }
-  | '(' type_name ')' { ctx->type_seen = true; } cast_expression { $$ = CastValue(*ctx, $2, $5); }
+  | cast_type cast_expression                       { $$ = CastValue(*ctx, $1, $2); }
+  ;
+
+/* A cast's operand is read as one that follows a type. */
+cast_type
+  : '(' type_name ')'                               { $$ = $2; ctx->type_seen = true; }
   ;
 
 unary_expression
   : postfix_expression                              { $$ = $1; }
-  | INC_OP unary_expression                         { $$ = Unary(ConstUnary::kInc, $2); }
+  | unary_operation                                 { $$ = $1; }
+  ;
+
+unary_operation
+  : INC_OP unary_expression                         { $$ = Unary(ConstUnary::kInc, $2); }
   | DEC_OP unary_expression                         { $$ = Unary(ConstUnary::kDec, $2); }
   | '&' cast_expression                             { $$ = NoValue(); ctx->Report("Address operator '&' is not supported."); }
   | '*' cast_expression                             { $$ = NoValue(); ctx->Report("Dereference operator '*' is not supported."); }
@@ -549,8 +538,12 @@ unary_expression
   | ALIGNOF '(' type_name ')'                       { $$ = AlignOfType(*ctx, $3); ctx->type_seen = true; }
   ;
 
+/* Primary expressions and their postfix forms. */
 postfix_expression
-  : primary_expression                              { $$ = $1; }
+  : IDENTIFIER                                      { $$ = IdentifierValue(*ctx, $1); }
+  | CONSTANT                                        { $$ = $1; }
+  | STRING_LITERAL                                  { $$ = NoValue(); ctx->Report("Initialization of string is not supported."); }
+  | '(' expression ')'                              { $$ = $2; }
   | postfix_expression '[' expression ']'           { $$ = $1; }
   | postfix_expression '.' member_name              { $$ = $1; }
   | postfix_expression PTR_OP member_name           { $$ = $1; }
@@ -561,13 +554,6 @@ postfix_expression
 member_name
   : IDENTIFIER
   | TYPE_NAME
-  ;
-
-primary_expression
-  : IDENTIFIER                                      { $$ = IdentifierValue(*ctx, $1); }
-  | CONSTANT                                        { $$ = $1; }
-  | STRING_LITERAL                                  { $$ = NoValue(); ctx->Report("Initialization of string is not supported."); }
-  | '(' expression ')'                              { $$ = $2; }
   ;
 
 %%

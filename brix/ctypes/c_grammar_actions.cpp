@@ -235,13 +235,11 @@ Specifier RecordSpecifier(ParseContext& ctx, const Specifier& keyword, Name* nam
   return MakeSpecifier(0, false, keyword.word, name);
 }
 
-std::vector<Member>* AnonymousMember(ParseContext& ctx, const Specifier& specifier) {
-  std::vector<Member>* members = ctx.NewMembers();
+void AddAnonymousMember(std::vector<Member>& members, const Specifier& specifier) {
   // Only a body without a tag declares a member here (C11's anonymous structures and unions); a
   // tag or a base type alone declares nothing.
   if (specifier.special == special::kAnonymousBody && (specifier.word == word::kStruct || specifier.word == word::kUnion))
-    members->push_back(Member{static_cast<uint32_t>(specifier.word) << 16, specifier.attrs, specifier.name, Ident(), Dims{}});
-  return members;
+    members.push_back(Member{static_cast<uint32_t>(specifier.word) << 16, specifier.attrs, specifier.name, Ident(), Dims{}});
 }
 
 void PointerAttributes(ParseContext& ctx, const Attributes& attrs) {
@@ -313,17 +311,15 @@ void ApplyPackPragma(ParseContext& ctx, const ConstValue& code) {
   }
 }
 
-std::vector<Member>* MakeMembers(ParseContext& ctx, const Specifier& specifier, const DeclaratorList& list) {
-  std::vector<Member>* members = ctx.NewMembers();
+void AddMembers(ParseContext& ctx, std::vector<Member>& members, const Specifier& specifier, const DeclaratorList& list) {
   ReportUnmodelled(ctx, specifier);
   for (Declarator* d = list.first; d; d = d->next) {
     Attributes attrs = specifier.attrs;
     MergeAttributes(attrs, d->attrs);
-    members->push_back(Member{(static_cast<uint32_t>(ModedWord(ctx, specifier.word, attrs)) << 16) | DeclaratorWord(specifier, d->code), attrs,
-                              specifier.name, IdentOf(d->name), ctx.tables.StoreDims(d->dims)});
+    members.push_back(Member{(static_cast<uint32_t>(ModedWord(ctx, specifier.word, attrs)) << 16) | DeclaratorWord(specifier, d->code), attrs,
+                             specifier.name, IdentOf(d->name), ctx.tables.StoreDims(d->dims)});
   }
   ctx.FreeDeclarators(list.first);
-  return members;
 }
 
 void SetBitField(Declarator* d, const ConstValue& width) {

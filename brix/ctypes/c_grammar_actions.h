@@ -33,10 +33,21 @@ void Declare(ParseContext& ctx, const Specifier& specifier, const DeclaratorList
 void OpenTaggedBody(ParseContext& ctx, const Specifier& keyword, Name* tag);
 // Enters the record; a body without a tag (null) gets a numbered name. Returns the record's name.
 Name* CloseBody(ParseContext& ctx, const Specifier& keyword, Name* tag, std::vector<Member>* members);
-std::vector<Member>* MakeMembers(ParseContext& ctx, const Specifier& specifier, const DeclaratorList& list);
+// Appends the members of one member declaration to `members` and releases its declarators.
+void AddMembers(ParseContext& ctx, std::vector<Member>& members, const Specifier& specifier, const DeclaratorList& list);
 // A member declaration without declarators: a member without a name when the specifier is a body
 // without a tag, else nothing.
-std::vector<Member>* AnonymousMember(ParseContext& ctx, const Specifier& specifier);
+void AddAnonymousMember(std::vector<Member>& members, const Specifier& specifier);
+// A declarator after `count` asterisks (the type code keeps the count in its low four bits).
+inline Declarator* WithPointers(Declarator* d, int count) {
+  d->code = (d->code & ~0xFu) | (static_cast<uint32_t>(count) & 0xFu);
+  return d;
+}
+inline DeclaratorList Append(DeclaratorList list, Declarator* d) {
+  list.last->next = d;
+  list.last = d;
+  return list;
+}
 // The specifier of the record whose body closed last, which takes the attributes on its keyword and
 // those after its body.
 Specifier RecordSpecifier(ParseContext& ctx, const Specifier& keyword, Name* name, const Attributes& after);

@@ -127,6 +127,31 @@ TEST(CGrammar, BitFieldsAndPadding) {
   EXPECT_EQ(s->size, 12u);
 }
 
+// Plain declarators and those with a pointer, a dimension, attributes or a width share one list, in
+// the order written (offsets as gcc lays the structure out with 4-byte pointers).
+TEST(CGrammar, DeclaratorListsKeepEveryFormInOrder) {
+  auto p = ParseText(
+      "struct S { char a, *b, c[3], d __attribute__((aligned(4))), e : 4, f; };\n"
+      "typedef int T1, *T2, T3[2], T4 __attribute__((aligned(4))), T5;");
+  ASSERT_EQ(p.count, 0) << p.db.errors[0];
+  const StructInfo* s = p.db.FindStruct("S");
+  ASSERT_EQ(s->members.size(), 6u);
+  const char* names[] = {"a", "b", "c", "d", "e", "f"};
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(s->members[i].name, names[i]) << i;
+  EXPECT_EQ(s->members[1].type & 0xFu, 1u);
+  EXPECT_EQ(s->members[2].dims, (std::vector<uint32_t>{3}));
+  EXPECT_EQ(s->members[1].offset, 4u);
+  EXPECT_EQ(s->members[2].offset, 8u);
+  EXPECT_EQ(s->members[3].offset, 12u);
+  EXPECT_EQ(s->members[5].offset, 14u);
+  EXPECT_EQ(s->size, 16u);
+  for (const char* t : {"T1", "T2", "T3", "T4", "T5"}) ASSERT_TRUE(p.db.FindTypedef(t)) << t;
+  EXPECT_EQ(p.db.FindTypedef("T1")->type, p.db.FindTypedef("T5")->type);
+  EXPECT_EQ(p.db.FindTypedef("T2")->type & 0xFu, 1u);
+  EXPECT_EQ(p.db.FindTypedef("T3")->size, 8u);
+  EXPECT_EQ(p.db.FindTypedef("T4")->size, 4u);
+}
+
 TEST(CGrammar, DimensionsAndDeclaratorWords) {
   auto p = ParseText(
       "typedef int A[2][3]; typedef char *P[4][2]; typedef int (*Q)[3]; typedef int F(int);\n"
@@ -205,7 +230,17 @@ INSTANTIATE_TEST_SUITE_P(
                       // __alignof__ and _Alignof give the alignment the layout uses.
                       ExprCase{"", "_Alignof(double) + __alignof__(short)", 6},
                       ExprCase{"struct S { char c; short s; };", "__alignof__ (struct S) * 10 + __alignof(char)", 21},
-                      ExprCase{"typedef int A __attribute__((aligned(16)));", "_Alignof(A)", 16}));
+                      ExprCase{"typedef int A __attribute__((aligned(16)));", "_Alignof(A)", 16},
+                      // Each operator level against the next and its grouping, with the values gcc gives.
+                      ExprCase{"", "1 - 2 - 3 + 10", 6}, ExprCase{"", "100 / 10 / 5", 2}, ExprCase{"", "7 % 4 * 3", 9},
+                      ExprCase{"", "10 - 2 * 3", 4}, ExprCase{"", "1 << 2 + 1", 8}, ExprCase{"", "64 >> 2 >> 1", 8},
+                      ExprCase{"", "(2 << 1 < 3) + 7", 7}, ExprCase{"", "3 != 2 > 1", 1}, ExprCase{"", "1 < 2 == 1", 1},
+                      ExprCase{"", "5 & 3 == 3", 1}, ExprCase{"", "2 ^ 3 & 1", 3}, ExprCase{"", "1 | 1 ^ 1", 1},
+                      ExprCase{"", "1 | 2 ^ 3 & 4", 3}, ExprCase{"", "1 || 0 && 0", 1}, ExprCase{"", "1 + 2 * 3 << 1 | 1", 15},
+                      ExprCase{"", "0 || 1 ? 4 : 5", 4}, ExprCase{"", "1 ? 2 : 0 ? 3 : 4", 2},
+                      ExprCase{"", "0 ? 2 : 0 ? 3 : 4", 4}, ExprCase{"", "1 ? 0 ? 5 : 6 : 7", 6},
+                      ExprCase{"", "-2 * -3 - -1", 7}, ExprCase{"", "- 2 + 5", 3}, ExprCase{"", "~1 + 3", 1},
+                      ExprCase{"", "(unsigned char) 200 * 2", 400}, ExprCase{"", "(char) 1 + (short) 2 * (int) 3", 7}));
 
 struct MessageCase {
   const char* text;
