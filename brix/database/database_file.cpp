@@ -164,12 +164,15 @@ class Writer {
     Str(t.sap_enum_name);
     Str(t.msg_enum_name);
     U32(t.platform);
-    U32(static_cast<uint32_t>(t.structs.size()));
-    for (const auto& [name, s] : t.structs) Struct(name, s);
-    U32(static_cast<uint32_t>(t.unions.size()));
-    for (const auto& [name, s] : t.unions) Struct(name, s);
-    U32(static_cast<uint32_t>(t.enum_values.size()));
-    for (const auto& [name, v] : t.enum_values) Named(name, v);
+    auto record = [&](const auto& entry) { Struct(entry.first, entry.second); };
+    auto record_names = [](const auto& entry) {
+      __builtin_prefetch(entry.first.data());
+      __builtin_prefetch(entry.second.members.data());
+    };
+    Walk(t.structs, record_names, record);
+    Walk(t.unions, record_names, record);
+    Walk(t.enum_values, [](const auto& entry) { __builtin_prefetch(entry.first.data()); },
+         [&](const auto& entry) { Named(entry.first, entry.second); });
     U32(static_cast<uint32_t>(t.enums.size()));
     for (const auto& [name, e] : t.enums) {
       Str(name);
@@ -179,10 +182,14 @@ class Writer {
       U32(static_cast<uint32_t>(e.enumerators.size()));
       for (const auto& [en, v] : e.enumerators) Named(en, v);
     }
-    U32(static_cast<uint32_t>(t.typedefs.size()));
-    for (const auto& [name, fi] : t.typedefs) Field(fi, &name);
-    U32(static_cast<uint32_t>(t.messages.size()));
-    for (const auto& [id, fi] : t.messages) U32(id), Field(fi);
+    Walk(t.typedefs, [](const auto& entry) {
+      __builtin_prefetch(entry.first.data());
+      __builtin_prefetch(entry.second.type_name.data());
+    }, [&](const auto& entry) { Field(entry.second, &entry.first); });
+    Walk(t.messages, [](const auto& entry) { FetchNames(entry.second); }, [&](const auto& entry) {
+      U32(entry.first);
+      Field(entry.second);
+    });
   }
 
   void Modules(const ModuleTable& m) {
@@ -386,6 +393,19 @@ class Writer {
   static void FetchNames(const FieldInfo& fi) {
     __builtin_prefetch(fi.type_name.data());
     __builtin_prefetch(fi.name.data());
+  }
+
+  // Writes the count of a map's entries, then calls `write` on each in order, after `fetch` on the
+  // entry kFetchAhead places further on (see Struct).
+  template <class Map, class Fetch, class Write>
+  void Walk(const Map& map, Fetch fetch, Write write) {
+    U32(static_cast<uint32_t>(map.size()));
+    auto ahead = map.begin();
+    for (size_t i = 0; i < kFetchAhead && ahead != map.end(); ++i, ++ahead) fetch(*ahead);
+    for (const auto& entry : map) {
+      if (ahead != map.end()) fetch(*ahead++);
+      write(entry);
+    }
   }
 
   // A name and its value, as enum_values and the enumerators hold them.
