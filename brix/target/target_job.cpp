@@ -2,6 +2,7 @@
 // both header parses, the identifier tables, the NVRAM data, the sealed database and the enum file.
 #include "target_job.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -305,14 +306,26 @@ bool ParseNvramData(std::FILE* header, const NvramBlocks& blocks, Database& db, 
 }
 
 bool WriteEnumFile(std::FILE* file, const TypeDatabase& target) {
+  // Lines are gathered into blocks of about kBlock bytes, each handed to the file in one write.
+  constexpr size_t kBlock = size_t{1} << 16;
+  std::string block;
+  block.reserve(kBlock);
+  auto write = [&] {
+    const bool ok = std::fwrite(block.data(), 1, block.size(), file) == block.size();
+    block.clear();
+    return ok;
+  };
   for (const auto& [name, value] : target.enum_values) {
-    std::string line = name.str();
-    if (line.size() < kEnumValueColumn) line.append(kEnumValueColumn - line.size(), ' ');
-    line += std::to_string(value);
-    line += '\n';
-    if (std::fwrite(line.data(), 1, line.size(), file) != line.size()) return false;
+    const std::string_view text = name;
+    block += text;
+    if (text.size() < kEnumValueColumn) block.append(kEnumValueColumn - text.size(), ' ');
+    char digits[16];
+    char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    block.append(digits, static_cast<size_t>(end - digits));
+    block += '\n';
+    if (block.size() >= kBlock && !write()) return false;
   }
-  return std::fflush(file) == 0 && !std::ferror(file);
+  return write() && std::fflush(file) == 0 && !std::ferror(file);
 }
 
 }  // namespace target_steps
