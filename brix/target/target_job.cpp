@@ -32,10 +32,10 @@ using target_steps::OpenText;
 
 bool StartsWith(std::string_view s, const char* prefix) { return s.starts_with(prefix); }
 
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 std::string Lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : s) c = Lower(c);
   return s;
 }
 
@@ -83,15 +83,18 @@ bool DropMessageTags(TypeDatabase& t) {
 bool AddMessageEntries(TypeDatabase& t) {
   EnumInfo* e = FindMessageEnum(t);
   if (!e) return false;
+  std::string carrier;
   for (const auto& [name, value] : e->enumerators) {
     if (StartsWith(name, "MSG_ID_")) {
-      std::string carrier = Lower(std::string(name.view().substr(7))) + "_struct";
+      carrier.assign(name.view().substr(7));
+      for (char& c : carrier) c = Lower(c);
+      carrier += "_struct";
       FieldInfo entry;
       entry.type = kMessageEntryType;
-      if (const FieldInfo* alias = t.FindTypedef(carrier)) {
-        entry.type_name = carrier;
-        entry.size = alias->size;
-        entry.align = alias->align;
+      if (auto alias = t.typedefs.find(std::string_view(carrier)); alias != t.typedefs.end()) {
+        entry.type_name = alias->first;
+        entry.size = alias->second.size;
+        entry.align = alias->second.align;
       } else {
         entry.size = kMissingCarrierSize;
         entry.align = kMissingCarrierAlign;
@@ -379,8 +382,10 @@ int TargetInfoJob(int argc, char** argv) {
   db->pc_types.SetDescription(pc_values);
 
   // The header, once for each platform; it is read and scanned once. The scan notes where the
-  // NVRAM blocks are.
-  NvramBlocks nvram_blocks;
+  // NVRAM blocks are (kept until the process ends, as the database).
+  auto owned_blocks = std::make_unique<NvramBlocks>();
+  NvramBlocks& nvram_blocks = *owned_blocks;
+  host::KeepUntilExit(std::move(owned_blocks));
   host::PrepareHeapForLargeInputs();
   std::rewind(header.get());
   bool parsed = false;
