@@ -43,6 +43,7 @@
 #include "database_file.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -71,23 +72,19 @@ struct Format {
 
 // Encodes into a buffer that goes to the stream whenever it fills up, so a large database never exists
 // twice in memory. A chunk stays in the buffer until its length has been patched in, which keeps the
-// writer usable on streams that cannot seek.
+// writer usable on streams that cannot seek. The records that make up most of a file (members,
+// typedefs, enumerators) are sized first and written with one check for room.
 class Writer {
  public:
   Writer(Format f, std::ostream& out) : f_(f), out_(out), buffer_(kFlushSize) {}
 
   void U8(uint8_t v) { *Room(1) = static_cast<char>(v); }
   void U16(uint16_t v) { PutLe(Room(2), v, 2); }
-  void U32(uint32_t v) { PutLe(Room(4), v, 4); }
+  void U32(uint32_t v) { PutU32(Room(4), v); }
   void Bytes(const void* p, size_t n) {
     if (n != 0) std::memcpy(Room(n), p, n);
   }
-  void Str(std::string_view s) {
-    char* p = Room(4 + s.size() + 1);
-    PutLe(p, static_cast<uint32_t>(s.size() + 1), 4);
-    std::memcpy(p + 4, s.data(), s.size());
-    p[4 + s.size()] = '\0';
-  }
+  void Str(std::string_view s) { PutStr(Room(StrSize(s)), s); }
   template <class Seq, class F>
   void List(const Seq& v, F each) {
     U32(static_cast<uint32_t>(v.size()));
@@ -111,25 +108,52 @@ class Writer {
     used_ = 0;
   }
 
-  void Field(const FieldInfo& fi) {
-    U32(fi.size);
-    U8(fi.align);
-    U32(fi.offset);
-    U32(fi.type);
-    Str(fi.type_name);
-    Str(fi.name);
-    if (f_.Extended()) Str(fi.note);
-    List(fi.dims, [&](uint32_t d) { U32(d); });
+  // A FieldInfo, preceded by the name it is stored under when `key` is given.
+  void Field(const FieldInfo& fi, const Ident* key = nullptr) {
+    const std::string_view type_name = fi.type_name, name = fi.name;
+    const std::string_view note = f_.Extended() ? fi.note.view() : std::string_view();
+    const std::string_view key_text = key ? key->view() : std::string_view();
+    const size_t size = (key ? StrSize(key_text) : 0) + kFieldFixed + StrSize(type_name) + StrSize(name) +
+                        (f_.Extended() ? StrSize(note) : 0) + 4 * fi.dims.size();
+    char* const start = Room(size);
+    char* p = start;
+    if (key) p = PutStr(p, key_text);
+    p = PutU32(p, fi.size);
+    *p++ = static_cast<char>(fi.align);
+    p = PutU32(p, fi.offset);
+    p = PutU32(p, fi.type);
+    p = PutStr(p, type_name);
+    p = PutStr(p, name);
+    if (f_.Extended()) p = PutStr(p, note);
+    p = PutU32(p, static_cast<uint32_t>(fi.dims.size()));
+    for (uint32_t d : fi.dims) p = PutU32(p, d);
+    assert(p == start + size);
   }
 
-  void Struct(const StructInfo& s) {
-    U32(s.size);
-    U8(s.align);
-    U32(s.is_union);
-    U8(s.pointer_count);
-    Str(s.name);
-    List(s.var_arrays, [&](uint32_t v) { U32(v); });
-    List(s.members, [&](const FieldInfo& m) { Field(m); });
+  // A record under its map key. The members are written in order while the names of those a few
+  // places ahead are fetched: the names are spread over the name pool, and waiting for each in turn
+  // would cost more than the writing.
+  void Struct(const Ident& key, const StructInfo& s) {
+    const std::string_view key_text = key, name = s.name;
+    const size_t size = StrSize(key_text) + kStructFixed + StrSize(name) + 4 * s.var_arrays.size();
+    char* const start = Room(size);
+    char* p = PutStr(start, key_text);
+    p = PutU32(p, s.size);
+    *p++ = static_cast<char>(s.align);
+    p = PutU32(p, s.is_union);
+    *p++ = static_cast<char>(s.pointer_count);
+    p = PutStr(p, name);
+    p = PutU32(p, static_cast<uint32_t>(s.var_arrays.size()));
+    for (uint32_t v : s.var_arrays) p = PutU32(p, v);
+    p = PutU32(p, static_cast<uint32_t>(s.members.size()));
+    assert(p == start + size);
+    const FieldInfo* const members = s.members.data();
+    const size_t count = s.members.size();
+    for (size_t i = 0; i < std::min(count, kFetchAhead); ++i) FetchNames(members[i]);
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kFetchAhead < count) FetchNames(members[i + kFetchAhead]);
+      Field(members[i]);
+    }
   }
 
   void Types(const TypeDatabase& t) {
@@ -140,12 +164,15 @@ class Writer {
     Str(t.sap_enum_name);
     Str(t.msg_enum_name);
     U32(t.platform);
-    U32(static_cast<uint32_t>(t.structs.size()));
-    for (const auto& [name, s] : t.structs) Str(name), Struct(s);
-    U32(static_cast<uint32_t>(t.unions.size()));
-    for (const auto& [name, s] : t.unions) Str(name), Struct(s);
-    U32(static_cast<uint32_t>(t.enum_values.size()));
-    for (const auto& [name, v] : t.enum_values) Str(name), U32(static_cast<uint32_t>(v));
+    auto record = [&](const auto& entry) { Struct(entry.first, entry.second); };
+    auto record_names = [](const auto& entry) {
+      __builtin_prefetch(entry.first.data());
+      __builtin_prefetch(entry.second.members.data());
+    };
+    Walk(t.structs, record_names, record);
+    Walk(t.unions, record_names, record);
+    Walk(t.enum_values, [](const auto& entry) { __builtin_prefetch(entry.first.data()); },
+         [&](const auto& entry) { Named(entry.first, entry.second); });
     U32(static_cast<uint32_t>(t.enums.size()));
     for (const auto& [name, e] : t.enums) {
       Str(name);
@@ -153,12 +180,16 @@ class Writer {
       U8(e.align);
       Field(e.base);
       U32(static_cast<uint32_t>(e.enumerators.size()));
-      for (const auto& [en, v] : e.enumerators) Str(en), U32(static_cast<uint32_t>(v));
+      for (const auto& [en, v] : e.enumerators) Named(en, v);
     }
-    U32(static_cast<uint32_t>(t.typedefs.size()));
-    for (const auto& [name, fi] : t.typedefs) Str(name), Field(fi);
-    U32(static_cast<uint32_t>(t.messages.size()));
-    for (const auto& [id, fi] : t.messages) U32(id), Field(fi);
+    Walk(t.typedefs, [](const auto& entry) {
+      __builtin_prefetch(entry.first.data());
+      __builtin_prefetch(entry.second.type_name.data());
+    }, [&](const auto& entry) { Field(entry.second, &entry.first); });
+    Walk(t.messages, [](const auto& entry) { FetchNames(entry.second); }, [&](const auto& entry) {
+      U32(entry.first);
+      Field(entry.second);
+    });
   }
 
   void Modules(const ModuleTable& m) {
@@ -338,21 +369,64 @@ class Writer {
 
  private:
   static constexpr size_t kFlushSize = size_t{1} << 20;
+  // The fixed parts of a FieldInfo (size, align, offset, type, the count of dims) and of a StructInfo
+  // (size, align, is_union, pointer_count, the counts of var_arrays and members).
+  static constexpr size_t kFieldFixed = 4 + 1 + 4 + 4 + 4;
+  static constexpr size_t kStructFixed = 4 + 1 + 4 + 1 + 4 + 4;
+  // How many members ahead of the one being written their names are fetched.
+  static constexpr size_t kFetchAhead = 4;
 
+  static size_t StrSize(std::string_view s) { return 4 + s.size() + 1; }
   static void PutLe(char* p, uint32_t v, int width) {
     for (int i = 0; i < width; ++i) p[i] = static_cast<char>(v >> (8 * i));
   }
+  static char* PutU32(char* p, uint32_t v) {
+    PutLe(p, v, 4);
+    return p + 4;
+  }
+  static char* PutStr(char* p, std::string_view s) {
+    p = PutU32(p, static_cast<uint32_t>(s.size() + 1));
+    std::memcpy(p, s.data(), s.size());
+    p[s.size()] = '\0';
+    return p + s.size() + 1;
+  }
+  static void FetchNames(const FieldInfo& fi) {
+    __builtin_prefetch(fi.type_name.data());
+    __builtin_prefetch(fi.name.data());
+  }
 
-  // The next n bytes of the buffer, flushed first when they do not fit (never inside a chunk, whose
-  // length is still to be patched), grown when even an empty buffer is too small.
-  char* Room(size_t n) {
-    if (buffer_.size() - used_ < n) {
-      if (open_chunks_ == 0) Flush();
-      if (buffer_.size() - used_ < n) buffer_.resize(std::max(buffer_.size() * 2, used_ + n));
+  // Writes the count of a map's entries, then calls `write` on each in order, after `fetch` on the
+  // entry kFetchAhead places further on (see Struct).
+  template <class Map, class Fetch, class Write>
+  void Walk(const Map& map, Fetch fetch, Write write) {
+    U32(static_cast<uint32_t>(map.size()));
+    auto ahead = map.begin();
+    for (size_t i = 0; i < kFetchAhead && ahead != map.end(); ++i, ++ahead) fetch(*ahead);
+    for (const auto& entry : map) {
+      if (ahead != map.end()) fetch(*ahead++);
+      write(entry);
     }
+  }
+
+  // A name and its value, as enum_values and the enumerators hold them.
+  void Named(const Ident& name, int32_t value) {
+    const std::string_view text = name;
+    char* p = PutStr(Room(StrSize(text) + 4), text);
+    PutU32(p, static_cast<uint32_t>(value));
+  }
+
+  // The next n bytes of the buffer.
+  char* Room(size_t n) {
+    if (buffer_.size() - used_ < n) [[unlikely]] MakeRoom(n);
     char* p = buffer_.data() + used_;
     used_ += n;
     return p;
+  }
+  // Flushes the buffer first when n more bytes do not fit (never inside a chunk, whose length is still
+  // to be patched), and grows it when even an empty buffer is too small.
+  [[gnu::noinline]] void MakeRoom(size_t n) {
+    if (open_chunks_ == 0) Flush();
+    if (buffer_.size() - used_ < n) buffer_.resize(std::max(buffer_.size() * 2, used_ + n));
   }
 
   Format f_;

@@ -44,12 +44,12 @@ std::string Format(const char* format, const std::string& a, const std::string& 
 // One step of a field path: a member name, or an index into the member named before it.
 struct PathStep {
   bool is_index = false;
-  std::string name;
+  std::string_view name;  // a part of the path text
   uint64_t index = 0;
 };
 
 // The grammar writes paths as name, then ".name" or "[decimal]" parts.
-std::vector<PathStep> SplitPath(const std::string& path) {
+std::vector<PathStep> SplitPath(std::string_view path) {
   std::vector<PathStep> steps;
   size_t i = 0;
   while (i < path.size()) {
@@ -64,7 +64,7 @@ std::vector<PathStep> SplitPath(const std::string& path) {
       i = close + 1;
     } else {
       size_t end = path.find_first_of(".[", i);
-      if (end == std::string::npos) end = path.size();
+      if (end == std::string_view::npos) end = path.size();
       PathStep step;
       step.name = path.substr(i, end - i);
       steps.push_back(step);
@@ -86,6 +86,7 @@ void NvramContext::Reset(Database* db, NvramErrorCallback report) {
   source_file_.clear();
   version_ = 0;
   multiple_ = 0;
+  resolved_ = false;
   ClearDeclaration();
 }
 
@@ -266,10 +267,17 @@ void NvramContext::AddFieldNote(const std::string& path, const std::string& text
 }
 
 StructInfo* NvramContext::MutableRecord(const StructInfo* record) {
-  if (!record) return nullptr;
-  auto& map = record->is_union ? db_->target_types.unions : db_->target_types.structs;
-  auto it = map.find(record->name);
-  return it == map.end() ? nullptr : &it->second;
+  // The lookups hand out records of db_'s target types, which this context fills in.
+  return const_cast<StructInfo*>(record);
+}
+
+const StructInfo* NvramContext::ResolveType(const std::string& type_name) {
+  if (!resolved_ || type_name != resolved_name_) {
+    resolved_name_ = type_name;
+    resolved_record_ = db_->target_types.ResolveStruct(type_name);
+    resolved_ = true;
+  }
+  return resolved_record_;
 }
 
 std::optional<NvramContext::Member> NvramContext::ResolvePath(const StructInfo& outer,
@@ -365,7 +373,7 @@ void NvramContext::FinishLidWithFields(const std::string& lid, const std::string
   record.has_structure = 1;
   CheckLidAndCount(lid, count, "Error Nvram record/byte number\n", &record.lid_value,
                    &record.record_count);
-  const StructInfo* outer = db_->target_types.ResolveStruct(type_name);
+  const StructInfo* outer = ResolveType(type_name);
   if (!outer) {
     Report(Format("NVramID: %s, type \"%s\" is invalid or undefined\n", lid, type_name));
     ClearDeclaration();
@@ -402,7 +410,7 @@ void NvramContext::FinishLidWithoutFields(const std::string& lid, const std::str
   record.version = version_;
   record.multiple = multiple_;
   CheckLidAndCount(lid, count, "Wrong record/byte number.\n", &record.lid_value, &record.record_count);
-  if (db_->target_types.ResolveStruct(type_name)) {
+  if (ResolveType(type_name)) {
     record.has_structure = 1;
   } else if (type_name == "kal_uint8") {
     record.has_structure = 0;

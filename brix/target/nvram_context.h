@@ -87,7 +87,11 @@ class NvramContext {
   };
 
   std::optional<Member> ResolvePath(const StructInfo& outer, const std::string& path);
+  // A record that a lookup in db_'s target types found, to be changed (its members' notes).
   StructInfo* MutableRecord(const StructInfo* record);
+  // The structure that a LID's type name resolves to in the target types (null when none). The last
+  // answer is kept: neighbouring declarations often share their type, and the parse adds no records.
+  const StructInfo* ResolveType(const std::string& type_name);
   void CheckLidAndCount(const std::string& lid, int64_t count, const char* count_message,
                         uint32_t* lid_value, uint32_t* record_count);
   void StoreRecord(NvramRecord record);
@@ -102,6 +106,10 @@ class NvramContext {
   int directive_line_ = 1;       // the line number that the last directive announced
   int directive_physical_ = 1;   // the physical line on which it stood
   std::string source_file_;
+
+  bool resolved_ = false;
+  std::string resolved_name_;
+  const StructInfo* resolved_record_ = nullptr;
 
   uint16_t version_ = 0;
   uint8_t multiple_ = 0;

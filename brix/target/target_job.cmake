@@ -6,8 +6,10 @@ if(TARGET brix_database AND TARGET brix_type_database)
     ${CMAKE_CURRENT_LIST_DIR}/nvram_parser.cpp)
   target_include_directories(brix_nvram PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(brix_nvram PUBLIC brix_database brix_type_database brix_ctypes_reader)
+  # Full tables: the scanner reads the blocks of headers of many megabytes, and whole headers at times.
   brix_add_language(brix_nvram
-    GRAMMAR ${CMAKE_CURRENT_LIST_DIR}/nvram_grammar.y SCANNER ${CMAKE_CURRENT_LIST_DIR}/nvram_lexer.l)
+    GRAMMAR ${CMAKE_CURRENT_LIST_DIR}/nvram_grammar.y SCANNER ${CMAKE_CURRENT_LIST_DIR}/nvram_lexer.l
+    SCANNER_OPTIONS -Cf)
 
   project_add_gtest(nvram_parser_test LABEL brix
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/nvram_parser_test.cpp

@@ -2,6 +2,7 @@
 // both header parses, the identifier tables, the NVRAM data, the sealed database and the enum file.
 #include "target_job.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -31,10 +32,10 @@ using target_steps::OpenText;
 
 bool StartsWith(std::string_view s, const char* prefix) { return s.starts_with(prefix); }
 
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 std::string Lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : s) c = Lower(c);
   return s;
 }
 
@@ -82,15 +83,18 @@ bool DropMessageTags(TypeDatabase& t) {
 bool AddMessageEntries(TypeDatabase& t) {
   EnumInfo* e = FindMessageEnum(t);
   if (!e) return false;
+  std::string carrier;
   for (const auto& [name, value] : e->enumerators) {
     if (StartsWith(name, "MSG_ID_")) {
-      std::string carrier = Lower(std::string(name.view().substr(7))) + "_struct";
+      carrier.assign(name.view().substr(7));
+      for (char& c : carrier) c = Lower(c);
+      carrier += "_struct";
       FieldInfo entry;
       entry.type = kMessageEntryType;
-      if (const FieldInfo* alias = t.FindTypedef(carrier)) {
-        entry.type_name = carrier;
-        entry.size = alias->size;
-        entry.align = alias->align;
+      if (auto alias = t.typedefs.find(std::string_view(carrier)); alias != t.typedefs.end()) {
+        entry.type_name = alias->first;
+        entry.size = alias->second.size;
+        entry.align = alias->second.align;
       } else {
         entry.size = kMissingCarrierSize;
         entry.align = kMissingCarrierAlign;
@@ -305,14 +309,26 @@ bool ParseNvramData(std::FILE* header, const NvramBlocks& blocks, Database& db, 
 }
 
 bool WriteEnumFile(std::FILE* file, const TypeDatabase& target) {
+  // Lines are gathered into blocks of about kBlock bytes, each handed to the file in one write.
+  constexpr size_t kBlock = size_t{1} << 16;
+  std::string block;
+  block.reserve(kBlock);
+  auto write = [&] {
+    const bool ok = std::fwrite(block.data(), 1, block.size(), file) == block.size();
+    block.clear();
+    return ok;
+  };
   for (const auto& [name, value] : target.enum_values) {
-    std::string line = name.str();
-    if (line.size() < kEnumValueColumn) line.append(kEnumValueColumn - line.size(), ' ');
-    line += std::to_string(value);
-    line += '\n';
-    if (std::fwrite(line.data(), 1, line.size(), file) != line.size()) return false;
+    const std::string_view text = name;
+    block += text;
+    if (text.size() < kEnumValueColumn) block.append(kEnumValueColumn - text.size(), ' ');
+    char digits[16];
+    char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    block.append(digits, static_cast<size_t>(end - digits));
+    block += '\n';
+    if (block.size() >= kBlock && !write()) return false;
   }
-  return std::fflush(file) == 0 && !std::ferror(file);
+  return write() && std::fflush(file) == 0 && !std::ferror(file);
 }
 
 }  // namespace target_steps
@@ -366,8 +382,10 @@ int TargetInfoJob(int argc, char** argv) {
   db->pc_types.SetDescription(pc_values);
 
   // The header, once for each platform; it is read and scanned once. The scan notes where the
-  // NVRAM blocks are.
-  NvramBlocks nvram_blocks;
+  // NVRAM blocks are (kept until the process ends, as the database).
+  auto owned_blocks = std::make_unique<NvramBlocks>();
+  NvramBlocks& nvram_blocks = *owned_blocks;
+  host::KeepUntilExit(std::move(owned_blocks));
   host::PrepareHeapForLargeInputs();
   std::rewind(header.get());
   bool parsed = false;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -280,6 +282,28 @@ TEST_F(TargetJobTest, EnumFilePadsNamesToColumnSeventy) {
   for (std::string line; std::getline(lines, line);) names.push_back(line.substr(0, line.find(' ')));
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
   EXPECT_EQ(names.size(), ReadDb().target_types.enum_values.size());
+}
+
+// Far more lines than one write holds, with names around column 70 and the extreme values.
+TEST(EnumFileTest, ManyConstantsReadAsOneList) {
+  TypeDatabase target;
+  for (int i = 0; i < 3000; ++i) {
+    const int32_t value = i == 0 ? INT32_MIN : i == 1 ? INT32_MAX : (i % 2 ? i : -i) * 7919;
+    target.enum_values.emplace("E" + std::to_string(i) + std::string(static_cast<size_t>(i % 90), 'x'), value);
+  }
+  std::string expected;
+  for (const auto& [name, value] : target.enum_values) {
+    expected += name.str() + std::string(name.size() < 70 ? 70 - name.size() : 0, ' ') + std::to_string(value) + "\n";
+  }
+  ASSERT_GT(expected.size(), size_t{3} << 16);
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(target_steps::WriteEnumFile(file, target));
+  std::rewind(file);
+  std::string written(expected.size() + 1, '\0');
+  written.resize(std::fread(written.data(), 1, written.size(), file));
+  std::fclose(file);
+  EXPECT_EQ(written, expected);
 }
 
 struct TraceCase {
