@@ -445,6 +445,16 @@ TEST_F(NvramParserTest, BinaryInputEndsInASyntaxErrorNotACrash) {
   EXPECT_EQ(Item("NV_A_LID"), nullptr);
 }
 
+// Bytes above 127 (UTF-8 text, stray bytes) are characters like any other, inside blocks and out.
+TEST_F(NvramParserTest, BytesAboveSevenBitsAreText) {
+  const std::string note = "gr\xc3\xbc\xc3\x9f \x80\xff";
+  Parse("/* caf\xc3\xa9 */ int \xe4\xff;\n" + Block("LID_BIT NV_A_LID item_t * 1 { word : \"" + note + "\"; };") +
+        "\xfe int y\xc3;\n");
+  EXPECT_THAT(errors_, IsEmpty());
+  EXPECT_EQ(TargetMember("item_struct", "word").note, note);
+  EXPECT_NE(Item("NV_A_LID"), nullptr);
+}
+
 TEST_F(NvramParserTest, StringsSpanLinesAndBlocksRepeat) {
   Parse("BEGIN_NVRAM_DATA\nLID_BIT NV_A_LID item_t * 1 { word : \"two\nlines\"; };\nEND_NVRAM_DATA\n"
         "int x;\nBEGIN_NVRAM_DATA\nLID_BIT NV_B_LID kal_uint8 * B {};\n"

@@ -295,7 +295,11 @@ bool ParseNvramData(std::FILE* header, const NvramBlocks& blocks, Database& db, 
   std::cout << start_line << std::endl;
   std::rewind(header);
   int errors = 0;
-  NvramParser parser;
+  // The parser's token texts are many small strings: like the database, they are kept until the
+  // process ends rather than freed one by one.
+  auto owned_parser = std::make_unique<NvramParser>();
+  NvramParser& parser = *owned_parser;
+  host::KeepUntilExit(std::move(owned_parser));
   parser.Prepare(db, blocks, header, [&errors](const std::string& line) {
     std::cerr << line << std::endl;
     ++errors;
