@@ -196,6 +196,223 @@ TEST(CLexer, BothScannersReadTextAlike) {
   }
 }
 
+// The tokens with their names and values, and the reports, of one text as a line.
+std::string Describe(const RawParse& r) {
+  std::string out;
+  for (const TracedToken& t : r.tokens) {
+    if (!out.empty()) out += ' ';
+    if (t.token == IDENTIFIER || t.token == TYPE_NAME) {
+      out += (t.token == IDENTIFIER ? "id:" : "type:") + t.text;
+    } else if (t.token == CONSTANT) {
+      out += "c" + std::to_string(t.value.word) + ":" +
+             (t.value.valid ? std::to_string(t.value.i) + "/" + std::to_string(t.value.f) : "?");
+    } else if (t.token > 0 && t.token < 256) {
+      out += static_cast<char>(t.token);
+    } else {
+      out += std::to_string(t.token);
+    }
+  }
+  for (const std::string& e : r.errors) out += " | " + e;
+  return out;
+}
+
+// Unfinished tokens (a scanner could only read them by backing up to a shorter match): each at the
+// end of the text, before a blank and before another token, read by both scanners.
+TEST(CLexer, UnfinishedTokensGiveTheLongestCompleteOne) {
+  const struct {
+    const char* text;
+    const char* tokens[3];  // the text, then followed by " ];", then by "x];"
+  } cases[] = {
+      {"int a[1e",
+         {"290 id:a [ c8:1/0.000000 id:e | , line 2: brix error: column 8: syntax error",
+          "290 id:a [ c8:1/0.000000 id:e | , line 2: brix error: column 8: syntax error",
+          "290 id:a [ c8:1/0.000000 id:ex | , line 2: brix error: column 9: syntax error"}},
+      {"int a[1e+",
+         {"290 id:a [ c8:1/0.000000 id:e | , line 2: brix error: column 8: syntax error",
+          "290 id:a [ c8:1/0.000000 id:e | , line 2: brix error: column 8: syntax error",
+          "290 id:a [ c8:1/0.000000 id:e | , line 2: brix error: column 8: syntax error"}},
+      {"int a[12E-",
+         {"290 id:a [ c8:12/0.000000 id:E | , line 2: brix error: column 9: syntax error",
+          "290 id:a [ c8:12/0.000000 id:E | , line 2: brix error: column 9: syntax error",
+          "290 id:a [ c8:12/0.000000 id:E | , line 2: brix error: column 9: syntax error"}},
+      {"int a[0x",
+         {"290 id:a [ c8:0/0.000000 id:x | , line 2: brix error: column 8: syntax error",
+          "290 id:a [ c8:0/0.000000 id:x | , line 2: brix error: column 8: syntax error",
+          "290 id:a [ c8:0/0.000000 id:xx | , line 2: brix error: column 9: syntax error"}},
+      {"int a[0Xg",
+         {"290 id:a [ c8:0/0.000000 id:Xg | , line 2: brix error: column 9: syntax error",
+          "290 id:a [ c8:0/0.000000 id:Xg | , line 2: brix error: column 9: syntax error",
+          "290 id:a [ c8:0/0.000000 id:Xgx | , line 2: brix error: column 10: syntax error"}},
+      {"int a[08",
+         {"290 id:a [ c8:0/0.000000 c8:8/0.000000 | , line 2: brix error: column 8: syntax error",
+          "290 id:a [ c8:0/0.000000 c8:8/0.000000 | , line 2: brix error: column 8: syntax error",
+          "290 id:a [ c8:0/0.000000 c8:8/0.000000 | , line 2: brix error: column 8: syntax error"}},
+      {"int a[0779",
+         {"290 id:a [ c8:63/0.000000 c8:9/0.000000 | , line 2: brix error: column 10: syntax error",
+          "290 id:a [ c8:63/0.000000 c8:9/0.000000 | , line 2: brix error: column 10: syntax error",
+          "290 id:a [ c8:63/0.000000 c8:9/0.000000 | , line 2: brix error: column 10: syntax error"}},
+      {"int a[079u",
+         {"290 id:a [ c8:7/0.000000 c32776:9/0.000000 | , line 2: brix error: column 10: syntax error",
+          "290 id:a [ c8:7/0.000000 c32776:9/0.000000 | , line 2: brix error: column 10: syntax error",
+          "290 id:a [ c8:7/0.000000 c32776:9/0.000000 | , line 2: brix error: column 10: syntax error"}},
+      {"int a[08e",
+         {"290 id:a [ c8:0/0.000000 c8:8/0.000000 | , line 2: brix error: column 8: syntax error",
+          "290 id:a [ c8:0/0.000000 c8:8/0.000000 | , line 2: brix error: column 8: syntax error",
+          "290 id:a [ c8:0/0.000000 c8:8/0.000000 | , line 2: brix error: column 8: syntax error"}},
+      {"int a[0e+",
+         {"290 id:a [ c8:0/0.000000 id:e | , line 2: brix error: column 8: syntax error",
+          "290 id:a [ c8:0/0.000000 id:e | , line 2: brix error: column 8: syntax error",
+          "290 id:a [ c8:0/0.000000 id:e | , line 2: brix error: column 8: syntax error"}},
+      {"int a[.5e",
+         {"290 id:a [ c128:0/0.500000 id:e | , line 2: brix error: column 9: syntax error",
+          "290 id:a [ c128:0/0.500000 id:e | , line 2: brix error: column 9: syntax error",
+          "290 id:a [ c128:0/0.500000 id:ex | , line 2: brix error: column 10: syntax error"}},
+      {"int a[5.e+",
+         {"290 id:a [ c128:0/5.000000 id:e | , line 2: brix error: column 9: syntax error",
+          "290 id:a [ c128:0/5.000000 id:e | , line 2: brix error: column 9: syntax error",
+          "290 id:a [ c128:0/5.000000 id:e | , line 2: brix error: column 9: syntax error"}},
+      {"int a[1.5E-",
+         {"290 id:a [ c128:0/1.500000 id:E | , line 2: brix error: column 10: syntax error",
+          "290 id:a [ c128:0/1.500000 id:E | , line 2: brix error: column 10: syntax error",
+          "290 id:a [ c128:0/1.500000 id:E | , line 2: brix error: column 10: syntax error"}},
+      {"int a[.5",
+         {"290 id:a [ c128:0/0.500000 0 | , line 2: brix error: column 8: syntax error",
+          "290 id:a [ c128:0/0.500000 ] ; 0",
+          "290 id:a [ c128:0/0.500000 id:x | , line 2: brix error: column 9: syntax error"}},
+      {"int a[1 ..",
+         {"290 id:a [ c8:1/0.000000 . . | , line 2: brix error: column 10: syntax error",
+          "290 id:a [ c8:1/0.000000 . . | , line 2: brix error: column 10: syntax error",
+          "290 id:a [ c8:1/0.000000 . . | , line 2: brix error: column 10: syntax error"}},
+      {"int a[1 ..5",
+         {"290 id:a [ c8:1/0.000000 . c128:0/0.500000 | , line 2: brix error: column 11: syntax error",
+          "290 id:a [ c8:1/0.000000 . c128:0/0.500000 | , line 2: brix error: column 11: syntax error",
+          "290 id:a [ c8:1/0.000000 . c128:0/0.500000 | , line 2: brix error: column 11: syntax error"}},
+      {"int a['a",
+         {"290 id:a [ id:a 0 | , line 2: brix error: column 8: a is not defined. | , line 2: brix error: column 8: syntax error",
+          "290 id:a [ id:a ] ; 0 | , line 2: brix error: column 8: a is not defined.",
+          "290 id:a [ id:ax ] ; 0 | , line 2: brix error: column 9: ax is not defined."}},
+      {"int a['\\",
+         {"290 id:a [ 0 | , line 2: brix error: column 8: syntax error",
+          "290 id:a [ ] ; 0",
+          "290 id:a [ id:x ] ; 0 | , line 2: brix error: column 9: x is not defined."}},
+      {"int a['\\n",
+         {"290 id:a [ id:n 0 | , line 2: brix error: column 9: n is not defined. | , line 2: brix error: column 9: syntax error",
+          "290 id:a [ id:n ] ; 0 | , line 2: brix error: column 9: n is not defined.",
+          "290 id:a [ id:nx ] ; 0 | , line 2: brix error: column 10: nx is not defined."}},
+      {"int a['\\'",
+         {"290 id:a [ c2:92/0.000000 0 | , line 2: brix error: column 9: syntax error",
+          "290 id:a [ c2:92/0.000000 ] ; 0",
+          "290 id:a [ c2:92/0.000000 id:x | , line 2: brix error: column 10: syntax error"}},
+      {"int a['''",
+         {"290 id:a [ c2:39/0.000000 0 | , line 2: brix error: column 9: syntax error",
+          "290 id:a [ c2:39/0.000000 ] ; 0",
+          "290 id:a [ c2:39/0.000000 id:x | , line 2: brix error: column 10: syntax error"}},
+      {"int a['\n",
+         {"290 id:a [ 0 | , line 3: brix error: column 0: syntax error",
+          "290 id:a [ ] ; 0",
+          "290 id:a [ id:x ] ; 0 | , line 3: brix error: column 1: x is not defined."}},
+      {"int b;\n#pragma pac",
+         {"290 id:b ; 0",
+          "290 id:b ; 0",
+          "290 id:b ; 0"}},
+      {"#pragma pac\nint a[",
+         {"290 id:a [ 0 | , line 1: brix error: column 6: syntax error",
+          "290 id:a [ ] ; 0",
+          "290 id:a [ id:x ] ; 0 | , line 1: brix error: column 7: x is not defined."}},
+      {"# pragma\tpacked\nint a[",
+         {"321 c8:0/0.000000 290 id:a [ 0 | , line 0: brix error: column 18: Incorrect #pragma pack. | , line 1: brix error: column 6: syntax error",
+          "321 c8:0/0.000000 290 id:a [ ] ; 0 | , line 0: brix error: column 18: Incorrect #pragma pack.",
+          "321 c8:0/0.000000 290 id:a [ id:x ] ; 0 | , line 0: brix error: column 18: Incorrect #pragma pack. | , line 1: brix error: column 7: x is not defined."}},
+      {"#pr\nint a[",
+         {"290 id:a [ 0 | , line 1: brix error: column 6: syntax error",
+          "290 id:a [ ] ; 0",
+          "290 id:a [ id:x ] ; 0 | , line 1: brix error: column 7: x is not defined."}},
+      {"# \t pragma\t\nint a[",
+         {"290 id:a [ 0 | , line 1: brix error: column 6: syntax error",
+          "290 id:a [ ] ; 0",
+          "290 id:a [ id:x ] ; 0 | , line 1: brix error: column 7: x is not defined."}},
+      {"#pragmax\nint a[",
+         {"290 id:a [ 0 | , line 1: brix error: column 6: syntax error",
+          "290 id:a [ ] ; 0",
+          "290 id:a [ id:x ] ; 0 | , line 1: brix error: column 7: x is not defined."}},
+      {"typedef int x; __typeof__",
+         {"283 290 id:x ; type:__typeof__ 0 | , line 2: brix error: column 25: type __typeof__ is not defined | , line 2: brix error: column 25: syntax error",
+          "283 290 id:x ; type:__typeof__ ] | , line 2: brix error: column 25: type __typeof__ is not defined | , line 2: brix error: column 27: syntax error",
+          "283 290 id:x ; type:__typeof__x ] | , line 2: brix error: column 26: type __typeof__x is not defined | , line 2: brix error: column 27: syntax error"}},
+      {"typedef int x; __typeof__ x;\nint a[",
+         {"283 290 id:x ; type:__typeof__ id:x ; 290 id:a [ 0 | , line 2: brix error: column 25: type __typeof__ is not defined | , line 3: brix error: column 6: syntax error",
+          "283 290 id:x ; type:__typeof__ id:x ; 290 id:a [ ] ; 0 | , line 2: brix error: column 25: type __typeof__ is not defined",
+          "283 290 id:x ; type:__typeof__ id:x ; 290 id:a [ id:x ] ; 0 | , line 2: brix error: column 25: type __typeof__ is not defined | , line 3: brix error: column 7: This is a type name."}},
+      {"int __typeof  \n",
+         {"290 id:__typeof 0 | , line 3: brix error: column 0: syntax error",
+          "290 id:__typeof ] | , line 3: brix error: column 2: syntax error",
+          "290 id:__typeof id:x | , line 3: brix error: column 1: syntax error"}},
+      {"__typeof (int) b; int a[",
+         {"314 id:b ; 290 id:a [ 0 | , line 2: brix error: column 24: syntax error",
+          "314 id:b ; 290 id:a [ ] ; 0",
+          "314 id:b ; 290 id:a [ id:x ] ; 0 | , line 2: brix error: column 25: x is not defined."}},
+      {"BEGIN_NVRAM_DATA y END_NVRAM_DAT",
+         {"0 | , line 2: brix error: column 32: syntax error",
+          "0 | , line 2: brix error: column 35: syntax error",
+          "0 | , line 2: brix error: column 35: syntax error"}},
+      {"BEGIN_NVRAM_DATA y ENEND_NVRAM_DAT END_NVRAM_DATA int a[",
+         {"290 id:a [ 0 | , line 2: brix error: column 56: syntax error",
+          "290 id:a [ ] ; 0",
+          "290 id:a [ id:x ] ; 0 | , line 2: brix error: column 57: x is not defined."}},
+      {"BEGIN_NVRAM_DATA y END_NVRAM_DATA",
+         {"0 | , line 2: brix error: column 33: syntax error",
+          "] | , line 2: brix error: column 35: syntax error",
+          "type:x ] | , line 2: brix error: column 34: type x is not defined | , line 2: brix error: column 35: syntax error"}},
+      {"BEGIN_NVRAM_DATA EEND_NVRAM_DATA int a[",
+         {"290 id:a [ 0 | , line 2: brix error: column 39: syntax error",
+          "290 id:a [ ] ; 0",
+          "290 id:a [ id:x ] ; 0 | , line 2: brix error: column 40: x is not defined."}},
+      {"inline int f(void) { \"a{ } int a[",
+         {"0 | , line 2: brix error: column 33: Incorrect inline function. | , line 2: brix error: column 33: syntax error",
+          "0 | , line 2: brix error: column 36: Incorrect inline function. | , line 2: brix error: column 36: syntax error",
+          "0 | , line 2: brix error: column 36: Incorrect inline function. | , line 2: brix error: column 36: syntax error"}},
+      {"inline int f(void) { 'a\\",
+         {"0 | , line 2: brix error: column 24: Incorrect inline function. | , line 2: brix error: column 24: syntax error",
+          "0 | , line 2: brix error: column 27: Incorrect inline function. | , line 2: brix error: column 27: syntax error",
+          "0 | , line 2: brix error: column 27: Incorrect inline function. | , line 2: brix error: column 27: syntax error"}},
+      {"inline int f(void) { '}' } int a[",
+         {"; 290 id:a [ 0 | , line 2: brix error: column 33: syntax error",
+          "; 290 id:a [ ] ; 0",
+          "; 290 id:a [ id:x ] ; 0 | , line 2: brix error: column 34: x is not defined."}},
+      {"inline int f(void) { \"x\\\n}\" } int a[",
+         {"; 0 | , line 3: brix error: column 11: Unterminated string literal.",
+          "; 0 | , line 3: brix error: column 14: Unterminated string literal.",
+          "; 0 | , line 3: brix error: column 14: Unterminated string literal."}},
+      {"__attribute__((x(\"a)) int a[",
+         {"303 ( ( 304 ) 304 | , line 2: brix error: column 25: syntax error",
+          "303 ( ( 304 ) 304 | , line 2: brix error: column 25: syntax error",
+          "303 ( ( 304 ) 304 | , line 2: brix error: column 25: syntax error"}},
+      {"typedef __typeof__( 'x ) int a[",
+         {"283 314 290 id:a [ 0 | , line 2: brix error: column 30: Incorrect data type. | , line 2: brix error: column 31: syntax error",
+          "283 314 290 id:a [ ] ; 0 | , line 2: brix error: column 30: Incorrect data type. | , line 2: brix error: column 34: __typeof__ is not supported.",
+          "283 314 290 id:a [ id:x ] ; 0 | , line 2: brix error: column 30: Incorrect data type. | , line 2: brix error: column 32: x is not defined. | , line 2: brix error: column 34: __typeof__ is not supported."}},
+      {"__attribute__((x(\"a\\",
+         {"303 ( ( 304 0 | , line 2: brix error: column 20: Unbalanced parenthesis. | , line 2: brix error: column 20: syntax error",
+          "303 ( ( 304 0 | , line 2: brix error: column 23: Unbalanced parenthesis. | , line 2: brix error: column 23: syntax error",
+          "303 ( ( 304 0 | , line 2: brix error: column 23: Unbalanced parenthesis. | , line 2: brix error: column 23: syntax error"}},
+      {"__attribute__((x('(' ))) int a[",
+         {"303 ( ( 304 ) ) 290 id:a [ 0 | , line 2: brix error: column 31: syntax error",
+          "303 ( ( 304 ) ) 290 id:a [ ] ; 0",
+          "303 ( ( 304 ) ) 290 id:a [ id:x ] ; 0 | , line 2: brix error: column 32: x is not defined."}},
+  };
+  const char* const tails[] = {"", " ];", "x];"};
+  for (const auto& c : cases) {
+    for (int i = 0; i < 3; ++i) {
+      const std::string text = c.text + std::string(tails[i]);
+      RawParse full, compressed;
+      RunRaw(full, "\n" + text);
+      RunRaw(compressed, std::string("/*\0*/\n", 6) + text);
+      EXPECT_EQ(Describe(full), c.tokens[i]) << text;
+      EXPECT_EQ(Describe(compressed), c.tokens[i]) << text;
+    }
+  }
+}
+
 TEST(CLexer, InlineBodiesAndNvramBlocksAreSkipped) {
   EXPECT_EQ(Tokens("__inline int f(void) { if (x) { y(); } { } } int a;"), (std::vector<int>{INT, IDENTIFIER, ';', 0}));
   EXPECT_EQ(Tokens("BEGIN_NVRAM_DATA LID x { } ; \n junk END_NVRAM_DATA int a;"),
