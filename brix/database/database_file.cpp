@@ -147,13 +147,7 @@ class Writer {
     for (uint32_t v : s.var_arrays) p = PutU32(p, v);
     p = PutU32(p, static_cast<uint32_t>(s.members.size()));
     assert(p == start + size);
-    const FieldInfo* const members = s.members.data();
-    const size_t count = s.members.size();
-    for (size_t i = 0; i < std::min(count, kFetchAhead); ++i) FetchNames(members[i]);
-    for (size_t i = 0; i < count; ++i) {
-      if (i + kFetchAhead < count) FetchNames(members[i + kFetchAhead]);
-      Field(members[i]);
-    }
+    Ahead(s.members, FetchNames, [&](const FieldInfo& m) { Field(m); });
   }
 
   void Types(const TypeDatabase& t) {
@@ -395,17 +389,22 @@ class Writer {
     __builtin_prefetch(fi.name.data());
   }
 
-  // Writes the count of a map's entries, then calls `write` on each in order, after `fetch` on the
-  // entry kFetchAhead places further on (see Struct).
+  // Calls `write` on each element of `range` in order, after `fetch` on the element kFetchAhead places
+  // further on (see Struct).
+  template <class Range, class Fetch, class Write>
+  static void Ahead(const Range& range, Fetch fetch, Write write) {
+    auto ahead = range.begin();
+    for (size_t i = 0; i < kFetchAhead && ahead != range.end(); ++i, ++ahead) fetch(*ahead);
+    for (const auto& element : range) {
+      if (ahead != range.end()) fetch(*ahead++);
+      write(element);
+    }
+  }
+  // The count of a map's entries, then the entries as Ahead hands them out.
   template <class Map, class Fetch, class Write>
   void Walk(const Map& map, Fetch fetch, Write write) {
     U32(static_cast<uint32_t>(map.size()));
-    auto ahead = map.begin();
-    for (size_t i = 0; i < kFetchAhead && ahead != map.end(); ++i, ++ahead) fetch(*ahead);
-    for (const auto& entry : map) {
-      if (ahead != map.end()) fetch(*ahead++);
-      write(entry);
-    }
+    Ahead(map, fetch, write);
   }
 
   // A name and its value, as enum_values and the enumerators hold them.

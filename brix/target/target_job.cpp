@@ -34,9 +34,12 @@ bool StartsWith(std::string_view s, const char* prefix) { return s.starts_with(p
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = Lower(c);
-  return s;
+// The carrier structure's name of a message or command: the identifier in lower case with "_struct"
+// after it, built in `into` so that a loop can reuse one string.
+void CarrierName(std::string_view id, std::string& into) {
+  into.assign(id);
+  for (char& c : into) c = Lower(c);
+  into += "_struct";
 }
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
@@ -86,9 +89,7 @@ bool AddMessageEntries(TypeDatabase& t) {
   std::string carrier;
   for (const auto& [name, value] : e->enumerators) {
     if (StartsWith(name, "MSG_ID_")) {
-      carrier.assign(name.view().substr(7));
-      for (char& c : carrier) c = Lower(c);
-      carrier += "_struct";
+      CarrierName(name.view().substr(7), carrier);
       FieldInfo entry;
       entry.type = kMessageEntryType;
       if (auto alias = t.typedefs.find(std::string_view(carrier)); alias != t.typedefs.end()) {
@@ -194,8 +195,9 @@ bool CheckTestHeaders(const TypeDatabase& target) {
     std::cerr << "Error: enum \"tst_command_type\" is not defined." << std::endl;
     return false;
   }
+  std::string carrier;
   for (const auto& [name, value] : commands->enumerators) {
-    std::string carrier = Lower(name.str()) + "_struct";
+    CarrierName(name, carrier);
     if (!IsStructure(target, carrier) && !target.FindTypedef(carrier)) {
       std::cerr << "Error: struct " << carrier << " is not defined" << std::endl;
       return false;
