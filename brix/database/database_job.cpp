@@ -58,7 +58,7 @@ bool WriteGeneratedText(const std::string& name, const char* error_prefix,
 bool WalkDefinitionFiles(const DefinitionWalkSpec& walk,
                          const std::function<bool(const std::string& path, std::FILE* file)>& parse) {
   std::vector<host::DirEntry> entries;
-  const std::string pattern = walk.directory + "\\" + walk.pattern;
+  const std::string pattern = host::JoinPath(walk.directory, walk.pattern);
   if (host::Host::Current().List(host::ToHostPath(pattern), entries) != host::ListStatus::kOk) {
     std::cerr << walk.error_prefix << walk.listing_failed << std::endl;
     return false;
@@ -66,7 +66,7 @@ bool WalkDefinitionFiles(const DefinitionWalkSpec& walk,
   int parsed = 0;
   for (const host::DirEntry& entry : entries) {
     if (entry.is_directory) continue;
-    const std::string path = walk.directory + "\\" + entry.name;
+    const std::string path = host::JoinPath(walk.directory, entry.name);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(host::OpenFile(path, "r"),
                                                           &std::fclose);
     if (!file) {

@@ -53,7 +53,7 @@ bool WriteGeneratedText(const std::string& name, const char* error_prefix,
 
 // How a job words its walk over the definition files of one directory.
 struct DefinitionWalkSpec {
-  std::string directory;        // as the user typed it, without a trailing backslash
+  std::string directory;        // as the user typed it, without trailing separators (DirectoryArgument)
   const char* pattern = "";     // e.g. "*.ptr"
   const char* error_prefix = "";
   const char* none_found = "";  // standard output when nothing matches
@@ -61,7 +61,8 @@ struct DefinitionWalkSpec {
   const char* listing_failed = "";  // standard error (after error_prefix) when the listing fails
 };
 
-// Lists DIRECTORY\PATTERN and, for each file in listing order, opens "DIRECTORY\NAME" as text ("Open
+// Lists the PATTERN of DIRECTORY and, for each file in listing order, opens DIRECTORY joined with its
+// name by the host's separator (host::JoinPath) as text ("Open
 // file PATH failed." on standard error), prints "Parsing file \"PATH\"." and calls `parse`, which
 // returns false after printing its own errors. Prints `none_found` when no file matched, else the count
 // and `parsed`. Returns false after any failure.

@@ -103,6 +103,33 @@ std::string ToHostPath(const std::string& path) {
   return p;
 }
 
+namespace {
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+}  // namespace
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  if (IsSeparator(directory.back())) return directory + name;
+  return directory + PathSeparator() + name;
+}
+
+std::string DirectoryArgument(const std::string& path) {
+  size_t keep = path.size();
+  while (keep > 0 && IsSeparator(path[keep - 1])) --keep;
+  if (keep == 0) return path.substr(0, 1);  // the root, or nothing at all
+  // "C:" alone is the drive's current directory on Windows, not its root.
+  if (PathSeparator() == '\\' && keep == 2 && path[1] == ':' && path.size() > 2) ++keep;
+  return path.substr(0, keep);
+}
+
+std::string ToolPath(const std::string& path) {
+  std::string p = path;
+  for (char& c : p) {
+    if (IsSeparator(c)) c = PathSeparator();
+  }
+  return p;
+}
+
 bool ReadWholeFile(const std::string& name, const char* mode, std::string& text) {
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(OpenFile(name, mode), &std::fclose);
   if (!in) return false;

@@ -60,6 +60,16 @@ ListPattern SplitListPattern(const std::string& pattern);
 // Converts the "\" separators of a path given on the command line to "/" (which Windows accepts too).
 std::string ToHostPath(const std::string& path);
 
+// The separator of the paths that brix builds and names: "\" on Windows, "/" elsewhere.
+char PathSeparator();
+// The one way brix builds a path from a directory and a name: the directory as given, the host's
+// separator (none when the directory is empty or already ends in "/" or "\"), then the name.
+std::string JoinPath(const std::string& directory, const std::string& name);
+// A directory named on the command line without its trailing separators of either kind, so that "ptr/",
+// "ptr\" and "ptr" name the same directory in listings and messages. A root keeps its separator: "/",
+// and on Windows "\" and a drive's "C:\".
+std::string DirectoryArgument(const std::string& path);
+
 // File names are UTF-8 strings everywhere in brix; these are the host's own forms of them.
 // The path to open a file named on the command line with (a wide-character path on Windows).
 std::filesystem::path FilePath(const std::string& name);
@@ -69,7 +79,8 @@ std::FILE* OpenFile(const std::string& name, const char* mode);
 // Appends the whole file `name`, opened by OpenFile with `mode`, to `text`. False when it cannot be opened
 // or a read fails.
 bool ReadWholeFile(const std::string& name, const char* mode, std::string& text);
-// A path as the host's own programs take it as an argument: "\" separators on Windows, "/" elsewhere.
+// A path in the host's own form, as its programs take it as an argument and as brix names the files it
+// derives from it: every separator of either kind becomes the host's (PathSeparator).
 std::string ToolPath(const std::string& path);
 // The process's arguments in UTF-8: `argv` as it is on POSIX; on Windows, read again from the
 // wide-character command line, since `argv` there holds the names in the ANSI code page.

@@ -16,6 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
 std::string Utf8(const fs::path& p) {
   const std::u8string text = p.u8string();
   return std::string(text.begin(), text.end());
@@ -42,6 +48,42 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"a?c", "ac", false}, MatchCase{"*L1V", "trace_l1v", true},
                       MatchCase{"*L1V", "l1v.c", false}, MatchCase{"a*b*c", "aXbYbZc", true},
                       MatchCase{"a*b*c", "aXbYbZ", false}, MatchCase{"", "", true}, MatchCase{"x", "", false}));
+
+// The paths brix builds: "{/}" in an expected path stands for this host's separator.
+std::string OnHost(std::string path) {
+  for (size_t at; (at = path.find("{/}")) != std::string::npos;) path.replace(at, 3, 1, PathSeparator());
+  return path;
+}
+
+TEST(PathTest, JoinsWithTheHostSeparator) {
+  EXPECT_EQ(PathSeparator(), kWindows ? '\\' : '/');
+  struct {
+    const char* directory;
+    const char* name;
+    const char* joined;
+  } const cases[] = {
+      {"ptr", "a.ptr", "ptr{/}a.ptr"},
+      {"val/sub", "d.l1v", "val/sub{/}d.l1v"},
+      {"inc/", "phy.h", "inc/phy.h"},  // a directory that ends in a separator keeps it
+      {"inc\\", "phy.h", "inc\\phy.h"},
+      {"", "phy.h", "phy.h"},  // no directory: the current one
+      {"/", "a.gv", "/a.gv"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JoinPath(c.directory, c.name), OnHost(c.joined)) << c.directory;
+  EXPECT_EQ(ToolPath("a/b\\c.l1tr"), OnHost("a{/}b{/}c.l1tr"));
+}
+
+TEST(PathTest, DirectoryArgumentsLoseTrailingSeparators) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ptr", "ptr"},   {"ptr/", "ptr"},     {"ptr\\", "ptr"}, {"a/b//\\", "a/b"},
+      {"/", "/"},       {"//", "/"},         {"\\", "\\"},     {"", ""},
+      {"./", "."},      {"C:", "C:"},
+  };
+  for (const auto& [given, used] : cases) EXPECT_EQ(DirectoryArgument(given), used) << given;
+  // A drive's root stays the root on Windows; elsewhere "C:" is an ordinary name.
+  EXPECT_EQ(DirectoryArgument("C:\\"), kWindows ? "C:\\" : "C:");
+  EXPECT_EQ(DirectoryArgument("C:/fw/"), "C:/fw");
+}
 
 class RealHostTest : public ::testing::Test {
  protected:

@@ -73,7 +73,7 @@ std::FILE* OpenFile(const std::string& name, const char* mode) {
   return std::fopen(path.c_str(), mode);
 }
 
-std::string ToolPath(const std::string& path) { return ToHostPath(path); }
+char PathSeparator() { return '/'; }
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) { return {argv, argv + argc}; }
 

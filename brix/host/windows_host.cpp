@@ -127,11 +127,7 @@ std::FILE* OpenFile(const std::string& name, const char* mode) {
   return _wfopen(path.c_str(), Widen(mode).c_str());
 }
 
-std::string ToolPath(const std::string& path) {
-  std::string p = path;
-  std::replace(p.begin(), p.end(), '/', '\\');
-  return p;
-}
+char PathSeparator() { return '\\'; }
 
 bool PrepareConsole() {
   // Only a console window has a code page; redirected output carries the UTF-8 bytes unchanged.

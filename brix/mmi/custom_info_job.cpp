@@ -94,18 +94,16 @@ bool CollectScreenIds(Database& db, const std::string& output, const std::string
   const std::string dir = WorkingDirectory(output);
   std::cout << "The working DB DIR is " << dir << std::endl;
   std::vector<std::string> sources(mmi::kMaxSources);
-  sources[0] = source;
-  // The source is looked up by a listing of its own name, so a trailing separator is dropped.
-  std::string lookup = source;
-  while (lookup.size() > 1 && (lookup.back() == '/' || lookup.back() == '\\')) lookup.pop_back();
+  // The source is looked up by a listing of its own name, so it goes without trailing separators.
+  sources[0] = host::DirectoryArgument(source);
   std::vector<host::DirEntry> found;
-  if (lookup.empty() ||
-      host::Host::Current().List(host::ToHostPath(lookup), found) != host::ListStatus::kOk || found.empty()) {
+  if (sources[0].empty() ||
+      host::Host::Current().List(host::ToHostPath(sources[0]), found) != host::ListStatus::kOk || found.empty()) {
     std::cerr << "Error: Fail to parse screen IDs" << std::endl;
     return false;
   }
   const mmi::SourceKind kind = found.front().is_directory ? mmi::SourceKind::kTree : mmi::SourceKind::kFile;
-  return mmi::Collect(sources, &db, dir + prefix + "SCR.dbg", kind);
+  return mmi::Collect(sources, &db, host::JoinPath(dir, prefix + "SCR.dbg"), kind);
 }
 
 }  // namespace

@@ -37,15 +37,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-// The child's path in the separator style the user's path uses.
-std::string Child(const std::string& dir, const std::string& name) {
-  if (!dir.empty() && IsSeparator(dir.back())) return dir + name;
-  const char sep = dir.find('\\') != std::string::npos && dir.find('/') == std::string::npos ? '\\' : '/';
-  return dir + sep + name;
-}
-
 std::vector<CandidateEnum> ParseFile(const std::string& path) {
   std::vector<CandidateEnum> found;
   std::cout << path << "\n";
@@ -84,7 +75,7 @@ void AddFile(const std::string& path, std::vector<SourceFile>& files) {
 void ScanDirectory(const std::string& dir, int depth, std::vector<SourceFile>& files) {
   std::vector<host::DirEntry> entries;
   if (depth > kMaxDirectoryDepth ||
-      host::Host::Current().List(host::ToHostPath(Child(dir, "*.*")), entries) != host::ListStatus::kOk) {
+      host::Host::Current().List(host::ToHostPath(host::JoinPath(dir, "*.*")), entries) != host::ListStatus::kOk) {
     std::cout << "Can't open the directory:" << dir << "\n";
     return;
   }
@@ -96,7 +87,7 @@ void ScanDirectory(const std::string& dir, int depth, std::vector<SourceFile>& f
   });
   for (const host::DirEntry& entry : entries) {
     if (entry.name == "." || entry.name == "..") continue;
-    const std::string path = Child(dir, entry.name);
+    const std::string path = host::JoinPath(dir, entry.name);
     if (entry.is_directory) {
       ScanDirectory(path, depth + 1, files);
     } else if (IsMmiSourceName(entry.name)) {

@@ -40,7 +40,8 @@ bool WriteText(const std::string& name, const char* mode, const char* text, bool
 int ScreenIdJob(int argc, char** argv) {
   if (argc < kMinArgs || argc > kMaxArgs) return -1;
   const std::string output = argv[2];
-  const std::vector<std::string> sources(argv + 3, argv + argc);
+  std::vector<std::string> sources;
+  for (int i = 3; i < argc; ++i) sources.push_back(host::DirectoryArgument(argv[i]));
 
   bool written = false;
   if (!WriteText(output, "wb", kPrologue, written) || !written) {
