@@ -27,13 +27,20 @@ class PosixHost : public Host {
     while (const dirent* e = readdir(d.get())) {
       if (WildcardMatch(name, e->d_name)) {
         struct stat st{};
-        const bool is_dir = stat((dir + (dir.back() == '/' ? "" : "/") + e->d_name).c_str(), &st) == 0 &&
-                            S_ISDIR(st.st_mode);
-        entries.push_back({e->d_name, is_dir});
+        // An entry that cannot be examined (a broken link) is taken for a file; opening it will tell.
+        const bool known = stat((dir + (dir.back() == '/' ? "" : "/") + e->d_name).c_str(), &st) == 0;
+        entries.push_back({e->d_name, known && S_ISDIR(st.st_mode), known && !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)});
       }
       errno = 0;
     }
     return errno == 0 ? ListStatus::kOk : ListStatus::kFailed;
+  }
+
+  bool Identify(const std::string& path, FileId& id) override {
+    struct stat st{};
+    if (stat(ToHostPath(path).c_str(), &st) != 0) return false;
+    id = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return true;
   }
 
   std::string CurrentDirectory() override {
@@ -70,6 +77,10 @@ std::FILE* OpenFile(const std::string& name, const char* mode) {
   const std::string path = ToHostPath(name);
   struct stat info{};
   if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return nullptr;
+  return std::fopen(path.c_str(), mode);
+}
+
+std::FILE* OpenFilePath(const std::filesystem::path& path, const char* mode) {
   return std::fopen(path.c_str(), mode);
 }
 

@@ -49,9 +49,25 @@ class WindowsHost : public Host {
     std::unique_ptr<void, FindCloser> find(h);
     do {
       const std::string entry = Narrow(data.cFileName);
-      if (WildcardMatch(name, entry)) entries.push_back({entry, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+      if (WildcardMatch(name, entry)) {
+        entries.push_back({entry, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                           (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0});
+      }
     } while (FindNextFileW(h, &data));
     return GetLastError() == ERROR_NO_MORE_FILES ? ListStatus::kOk : ListStatus::kFailed;
+  }
+
+  bool Identify(const std::string& path, FileId& id) override {
+    // A directory opens only with backup semantics; no access right is needed to read the identity.
+    const HANDLE h = CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const BOOL known = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    if (!known) return false;
+    id = FileId{info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    return true;
   }
 
   std::string CurrentDirectory() override {
@@ -124,6 +140,10 @@ std::FILE* OpenFile(const std::string& name, const char* mode) {
   const std::wstring path = Widen(name);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
+  return _wfopen(path.c_str(), Widen(mode).c_str());
+}
+
+std::FILE* OpenFilePath(const std::filesystem::path& path, const char* mode) {
   return _wfopen(path.c_str(), Widen(mode).c_str());
 }
 

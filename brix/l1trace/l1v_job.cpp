@@ -35,7 +35,7 @@ class ValidationWalk {
   // Returns false when a file could not be opened or parsed.
   bool Walk(const std::string& directory, const std::string& label) {
     std::vector<host::DirEntry> entries;
-    if (host::Host::Current().List(host::ToHostPath(host::JoinPath(directory, "*.*")), entries) != host::ListStatus::kOk) {
+    if (walk_.List(directory, "*.*", true, IsValidationFile, entries) != host::ListStatus::kOk) {
       // A directory that cannot be listed would lose its validations without a word.
       std::cerr << "Couldn't find next layer 1 validaiton file." << std::endl;
       failed_ = true;
@@ -46,12 +46,11 @@ class ValidationWalk {
     std::vector<std::pair<size_t, size_t>> own;  // ranges of l1_points read from this directory's files
     for (const host::DirEntry& entry : entries) {
       if (entry.is_directory) {
-        if (entry.name == "." || entry.name == "..") continue;
         if (!Walk(host::JoinPath(directory, entry.name), label + "[" + entry.name + "]")) {
           failed_ = true;
           return false;
         }
-      } else if (IsValidationFile(entry.name)) {
+      } else {
         const size_t before = db_.module_table.l1_points.size();
         if (!ParseFile(host::JoinPath(directory, entry.name))) {
           failed_ = true;
@@ -90,6 +89,7 @@ class ValidationWalk {
   }
 
   Database& db_;
+  host::DirectoryWalk walk_;
   l1::ValidationPosition position_;
   int total_ = 0;
   bool failed_ = false;

@@ -201,14 +201,13 @@ int CustomInfoJob(int argc, char** argv, int mode) {
   host::KeepUntilExit(std::move(owned));
   if (!ReadDatabaseInput(info_name, info, "Error: ")) return -2;
 
-  // The header and the enum file; the database goes through a temporary file when it is written.
+  // The header and the enum file; both outputs go through temporary files, renamed into place only
+  // when written, so that a failed job leaves the previous ones as they were.
   File header = target_steps::OpenText(header_name, "r");
-  File enum_file = target_steps::OpenText(enum_name, "w");
-  for (const auto& [file, name] : {std::pair{&header, &header_name}, std::pair{&enum_file, &enum_name}}) {
-    if (!*file) {
-      std::cerr << "Open file " << *name << " failed." << std::endl;
-      return -2;
-    }
+  host::OutputFile enum_file(enum_name, "w");
+  if (!header || !enum_file) {
+    std::cerr << "Open file " << (header ? enum_name : header_name) << " failed." << std::endl;
+    return -2;
   }
 
   // The custom header, laid out by the information file's platforms, and its NVRAM data.
