@@ -4,8 +4,10 @@
 //
 //   brix_intern_bench SHARE_PERCENT [TOKENS]
 //
-// Prints the CPU nanoseconds per token of each; repeats are drawn half from a few hundred hot names
-// (the type names every declaration uses) and half from all names seen so far.
+// Prints the CPU nanoseconds per token of each. Repeats are drawn as a header reuses its names: half
+// from a few hundred hot names (the type names every declaration uses), 40% from the last 4,096 new
+// names (a record used near its definition) and 10% from all names seen so far.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
   spans.reserve(static_cast<size_t>(tokens));
   std::vector<size_t> first_use;  // the span of each distinct name's first use
   constexpr uint32_t kHot = 300;
+  constexpr size_t kRecent = 4096;
   for (long t = 0; t < tokens; ++t) {
     const bool fresh = first_use.size() < kHot || static_cast<int>(rng() % 100) < share;
     if (fresh) {
@@ -62,7 +65,11 @@ int main(int argc, char** argv) {
       spans.emplace_back(text.size(), name.size());
       text += name;
     } else {
-      const size_t pick = rng() % 2 ? rng() % kHot : rng() % first_use.size();
+      const uint32_t draw = rng() % 10;
+      const size_t seen = first_use.size();
+      const size_t pick = draw < 5   ? rng() % kHot
+                          : draw < 9 ? seen - 1 - rng() % std::min<size_t>(seen, kRecent)
+                                     : rng() % seen;
       spans.push_back(spans[first_use[pick]]);
     }
     text += ' ';
