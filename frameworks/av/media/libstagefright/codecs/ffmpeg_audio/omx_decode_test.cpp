@@ -132,9 +132,9 @@ TEST(OmxDecode, WriterStopsAtItsLimitAndLeavesNothingBehind) {
   {
     omxhost::WavWriter wav(output, 2500);
     ASSERT_TRUE(wav.begin(44100, 0)) << wav.error();
-    EXPECT_TRUE(wav.write(samples.data(), samples.size()));
-    EXPECT_TRUE(wav.write(samples.data(), samples.size()));
-    EXPECT_FALSE(wav.write(samples.data(), samples.size()));
+    EXPECT_TRUE(wav.write(samples.data(), samples.size(), 0));
+    EXPECT_TRUE(wav.write(samples.data(), samples.size(), 0));
+    EXPECT_FALSE(wav.write(samples.data(), samples.size(), 0));
     EXPECT_EQ("cannot write " + output + ": the 16-bit stereo PCM passes the 2500 bytes a WAV file holds",
               wav.error());
     EXPECT_FALSE(wav.finish(44100));
