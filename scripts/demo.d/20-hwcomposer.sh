@@ -7,5 +7,7 @@ set -euo pipefail
 out="$1/hwcomposer"
 sim="${HWC_SIM:-build/hwcomposer/hwc-sim}"
 mkdir -p "$out"
+does "runs the composer module under hwc-sim for 300 frames: moving video, turned camera, pop-up"
 "$sim" --frames 300 --format i420 --rotate --png "$out/screen.png" | tee "$out/hwc-sim.txt"
-echo "composed screen written to $out/screen.png"
+job "hwc-sim" "$out/screen.png" "$out/hwc-sim.txt"
+result "$(grep -m1 -i 'frames' "$out/hwc-sim.txt" | sed 's/^ *//'); open the composed screen: $out/screen.png"

@@ -5,6 +5,7 @@ out="$1/audio"
 build="${BUILD_DIR:-build}"
 decoder="$build/frameworks/av/media/libstagefright/codecs/ffmpeg_audio/omx-decode"
 mkdir -p "$out"
+does "decodes a two-second AAC chord with omx-decode into WAV, and sees bad input refused"
 
 # Two seconds of a chord, mono at 22.05 kHz in AAC: the decoder converts it to 16-bit stereo.
 ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi \
@@ -36,3 +37,5 @@ if [ -e "$out/ima-decoded.wav" ]; then
   echo "omx-decode left a WAV behind after a failed decode" >&2
   exit 1
 fi
+job "omx-decode" "$out/chord.wav"
+result "$(ffprobe -v error -select_streams a:0 -show_entries stream=sample_rate,channels -of csv=p=0 "$out/chord.wav" | awk -F, '{print $2 " channels at " $1 " Hz"}'), $(wc -c <"$out/chord.wav") bytes; a text file and an IMA ADPCM stream refused; listen: $out/chord.wav"
