@@ -58,6 +58,17 @@ demo-build:
 demo-windows: demo windows
 	DEMO_STEPS=15-brix-windows scripts/demo
 
+# The Debian package of the deliverables (build-package/packages/*.deb) and the zip of brix.exe with its
+# pages (build-windows/packages/*.zip).
+package:
+	@scripts/bootstrap package
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
+	cmake --build build-package -j$(JOBS)
+	cd build-package && cpack
+	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/windows build
+	cd build-windows && cpack
+	@ls -l build-package/packages/*.deb build-windows/packages/*.zip
+
 bench: build
 	@scripts/bootstrap bench
 	scripts/bench

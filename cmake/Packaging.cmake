@@ -8,7 +8,9 @@ set(BRIX_PRIVATE_DIR ${CMAKE_INSTALL_LIBDIR}/brix)
 set(BRIX_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/brix)
 
 if(WIN32)
-  # The zip: brix.exe at the top, its pages beside it.
+  # The zip: brix.exe at the top, its pages beside it. Only brix.exe is built for it (scripts/windows
+  # build), not the tests.
+  set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
   if(TARGET brix)
     install(TARGETS brix RUNTIME DESTINATION .)
   endif()

@@ -58,7 +58,8 @@ for page in "${!sources[@]}"; do
   file=$pages/$page.md
   [ -f "$file" ] || { report "no page $file"; continue; }
   files=()
-  for pattern in ${sources[$page]}; do
+  read -r -a patterns <<<"${sources[$page]}"
+  for pattern in "${patterns[@]}"; do
     matched=0
     for f in "$root"/$pattern; do
       [ -e "$f" ] || continue
@@ -74,7 +75,8 @@ done
 
 # The examples: each page's block of commands after "<!-- example -->", the status named in the line
 # "Output (exit status N):" and the text block after it. They run in a copy of the sample data, from its
-# root, with brix on the PATH; times of day become {TIME} before comparing.
+# root, with brix on the PATH; times of day become {TIME} before comparing, and the "\r" that ends a few
+# progress lines is dropped.
 work=$(mktemp -d "${TMPDIR:-/tmp}/brix_pages.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cp -a "$root/examples" "$work/"
@@ -83,6 +85,7 @@ cp "$pages/prepare.sh" "$work/docs/jobs/"
 ln -s "$brix" "$work/bin/brix"
 export PATH=$work/bin:$PATH
 
+normalize='s/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/{TIME}/g; s/\r$//'
 example_part() {  # example_part PAGE commands|status|output
   awk -v part="$2" '
     /^<!-- example -->/ { state = 1; next }
@@ -108,8 +111,7 @@ run_examples() {  # run_examples CHECK(0/1)
     local got=$?
     [ "$1" = 1 ] || continue
     [ "$got" = "$status" ] || report "$page.md: the example ended with status $got, the page says $status"
-    if ! diff -u <(example_part "$file" output | sed 's/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/{TIME}/g') \
-                 <(sed 's/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/{TIME}/g' "$work/example.out") >"$work/diff"; then
+    if ! diff -u <(example_part "$file" output | sed "$normalize") <(sed "$normalize" "$work/example.out") >"$work/diff"; then
       report "$page.md: the example's output differs from the page's:"; cat "$work/diff"
     fi
   done
