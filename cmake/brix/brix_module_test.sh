@@ -45,6 +45,7 @@ build() {
   local expected="$*" ran
   cmake --build "$work/build" >"$work/build.log" 2>&1 || { cat "$work/build.log"; report "the build failed"; return; }
   ran=$(sed -n 's/^\[ *[0-9]*%\] brix \(-[a-z0-9]*\) .*/\1/p' "$work/build.log" | sort | paste -sd' ' -)
+  echo "$step: brix $ran"
   [ "$ran" = "$expected" ] || report "after $step: brix ran \"$ran\", expected \"$expected\""
 }
 step="the first build"; build "-c -dump -gv -ps -rle -src -un"

@@ -10,4 +10,5 @@ mkdir -p "$out"
 does "runs the composer module under hwc-sim for 300 frames: moving video, turned camera, pop-up"
 "$sim" --frames 300 --format i420 --rotate --png "$out/screen.png" | tee "$out/hwc-sim.txt"
 job "hwc-sim" "$out/screen.png" "$out/hwc-sim.txt"
-result "$(grep -m1 -i 'frames' "$out/hwc-sim.txt" | sed 's/^ *//'); open the composed screen: $out/screen.png"
+value() { sed -n "s/^$1: //p" "$out/hwc-sim.txt"; }
+result "$(value frames) frames, $(value 'overlay flips') overlay flips, $(value 'frames with a media or camera layer on OpenGL') media frames left to OpenGL, vsync $(value 'vsync interval' | cut -d, -f1); open the composed screen: $out/screen.png"
