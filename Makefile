@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap build windows test test-unit test-asan test-tsan test-windows demo demo-build \
+.PHONY: all bootstrap build windows test test-unit test-asan test-tsan test-windows demo \
   demo-windows bench package clean
 
 all: build
@@ -45,18 +45,17 @@ test-windows:
 	@scripts/bootstrap windows
 	JOBS=$(JOBS) CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/windows test
 
-# The demo builds only the three programs it runs, without tests, in a folder of its own.
-demo: demo-build
-	scripts/demo
-
-demo-build:
+# The demo builds only the three programs it runs, without tests, in a folder of its own, each just
+# before the first step that runs it (scripts/demo).
+demo:
 	@scripts/bootstrap demo
-	cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
-	cmake --build build-demo -j$(JOBS) --target brix hwc-sim omx-decode
+	@echo "demo: building in build-demo, each program before its first step (compiler output in out/demo/logs/build.log)"
+	@cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
+	@JOBS=$(JOBS) DEMO_BUILD=1 BUILD_DIR=build-demo scripts/demo
 
 # The demo, then brix.exe under Wine on the same sample firmware, compared with the Linux brix's output.
 demo-windows: demo windows
-	DEMO_STEPS=15-brix-windows scripts/demo
+	@scripts/demo scripts/demo-windows.d
 
 # The Debian package of the deliverables (build-package/packages/*.deb) and the zip of brix.exe with its
 # pages (build-windows/packages/*.zip).

@@ -54,6 +54,8 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
 endif()
 
+# Programs without their debugging sections: a quarter of the size, and the package builds faster.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_VERSION 4.0.0)
 set(CPACK_PACKAGE_CONTACT "The brix developers <brix@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY

@@ -15,10 +15,11 @@ report() { echo "FAIL: $*"; fail=1; }
 (cd "$build" && cpack -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; echo "FAIL: cpack"; exit 1; }
 deb=$(ls "$work"/deb/*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || { echo "FAIL: cpack wrote no .deb"; exit 1; }
+dpkg-deb -c "$deb" >"$work/contents.txt"
 for f in ./usr/bin/brix ./usr/bin/hwc-sim ./usr/bin/omx-decode ./usr/lib/brix/hwcomposer.kr4410.so \
          ./usr/lib/brix/libsoftaudiodec.so ./usr/share/doc/brix/README.md ./usr/share/doc/brix/jobs/ps.md \
          ./usr/lib/cmake/Brix/BrixConfig.cmake; do
-  dpkg-deb -c "$deb" | grep -q " $f\( ->.*\)\?$" || report "the package lacks $f"
+  grep -q " $f\( ->.*\)\?$" "$work/contents.txt" || report "the package lacks $f"
 done
 
 # An empty root with dpkg's own records, as on a machine that never had the package.

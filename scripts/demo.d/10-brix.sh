@@ -8,6 +8,7 @@ brix="${BRIX:-build/brix/driver/brix}"
 fw=examples/firmware
 mkdir -p "$out"
 does "builds the sample firmware's information file: gcc -E on its headers, then brix -c"
+needs brix
 
 # gcc -E writes the "# N "file"" line markers that brix follows in its error lines.
 includes=()

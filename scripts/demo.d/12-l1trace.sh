@@ -7,6 +7,7 @@ out="$1/brix"
 brix="${BRIX:-build/brix/driver/brix}"
 l1="$out/l1trace"
 does "generates the layer-1 trace code (brix -l1) and reads the validation tree (brix -l1v)"
+needs brix
 rm -rf "$l1"
 mkdir -p "$l1/inc" "$l1/defs"
 cp examples/firmware/l1trace/*.l1tr "$l1/defs/"

@@ -10,6 +10,7 @@ fw=examples/firmware
 cfg=examples/config
 mkdir -p "$out"
 does "builds a split firmware: brix -c for each side, -gv, -ss with the routing file, and -rle"
+needs brix
 
 run() {  # run LOG brix-arguments...: keeps the output in LOG, shows it when the job fails
   local log=$1; shift

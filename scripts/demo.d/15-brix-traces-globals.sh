@@ -9,6 +9,7 @@ brix="${BRIX:-build/brix/driver/brix}"
 fw=examples/firmware
 [ -f "$out/firmware.db" ] || { echo "run 10-brix.sh first" >&2; exit 1; }
 does "adds protocol-stack traces (brix -ps), global variables (-gv) and union tags (-un) to firmware.db"
+needs brix
 rm -rf "$out/ptr"; mkdir -p "$out/ptr"
 
 includes=()

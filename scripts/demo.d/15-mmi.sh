@@ -8,6 +8,7 @@ out="$1/brix"
 brix="${BRIX:-build/brix/driver/brix}"
 fw=examples/firmware
 does "folds the customer header (brix -cm) and the MMI applications (-ap) in, and lists screen ids (-src)"
+needs brix
 includes=()
 for d in "$fw"/include "$fw"/nvram "$fw"/custom "$fw"/customer; do includes+=(-I "$d"); done
 

@@ -8,6 +8,7 @@ out="$1/hwcomposer"
 sim="${HWC_SIM:-build/hwcomposer/hwc-sim}"
 mkdir -p "$out"
 does "runs the composer module under hwc-sim for 300 frames: moving video, turned camera, pop-up"
+needs hwc-sim
 "$sim" --frames 300 --format i420 --rotate --png "$out/screen.png" | tee "$out/hwc-sim.txt"
 job "hwc-sim" "$out/screen.png" "$out/hwc-sim.txt"
 value() { sed -n "s/^$1: //p" "$out/hwc-sim.txt"; }

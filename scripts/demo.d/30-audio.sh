@@ -6,6 +6,7 @@ build="${BUILD_DIR:-build}"
 decoder="$build/frameworks/av/media/libstagefright/codecs/ffmpeg_audio/omx-decode"
 mkdir -p "$out"
 does "decodes a two-second AAC chord with omx-decode into WAV, and sees bad input refused"
+needs omx-decode
 
 # Two seconds of a chord, mono at 22.05 kHz in AAC: the decoder converts it to 16-bit stereo.
 ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi \
