@@ -79,6 +79,14 @@ function(_brix_info_inputs var db)
   set(${var} ${files} PARENT_SCOPE)
 endfunction()
 
+# The information file a job writes (OUTPUT) and the one it extends (INFO, with its check file):
+# sets db, info and info_files in the calling function.
+macro(_brix_output_and_info)
+  _brix_output_path(db ${A_OUTPUT})
+  _brix_input_path(info ${A_INFO})
+  _brix_info_inputs(info_files ${info})
+endmacro()
+
 # The files of a directory walk: names ending in SUFFIX in any case, RECURSE for the whole tree.
 function(_brix_walk var dir suffix recurse)
   if(recurse)
@@ -149,11 +157,9 @@ endfunction()
 
 function(brix_l1 target)
   cmake_parse_arguments(A "" "OUTPUT;INFO;CONFIG_SYMBOL;FILTER_C;ALL_HEADER" "MODULES" ${ARGN})
-  _brix_output_path(db ${A_OUTPUT})
+  _brix_output_and_info()
   _brix_output_path(filter ${A_FILTER_C})
   _brix_output_path(all ${A_ALL_HEADER})
-  _brix_input_path(info ${A_INFO})
-  _brix_info_inputs(info_files ${info})
   get_filename_component(header_dir ${all} DIRECTORY)
   # Each module's C source beside its definition file, its header beside the all-modules header.
   set(modules)
@@ -173,10 +179,8 @@ endfunction()
 
 function(brix_l1v target)
   cmake_parse_arguments(A "" "OUTPUT;INFO;DIRECTORY" "" ${ARGN})
-  _brix_output_path(db ${A_OUTPUT})
-  _brix_input_path(info ${A_INFO})
+  _brix_output_and_info()
   _brix_input_path(dir ${A_DIRECTORY})
-  _brix_info_inputs(info_files ${info})
   _brix_walk(walked ${dir} "l1v" ON)
   _brix_job(${target} COMMENT "brix -l1v ${A_OUTPUT}"
     ARGS -l1v ${db} ${info} ${dir}
@@ -187,12 +191,10 @@ endfunction()
 # -ps seals its output only when the input's check file verified, so the output's check file is a byproduct.
 function(brix_ps target)
   cmake_parse_arguments(A "" "OUTPUT;INFO;DIRECTORY;HEADER" "" ${ARGN})
-  _brix_output_path(db ${A_OUTPUT})
+  _brix_output_and_info()
   _brix_output_path(header ${A_HEADER})
   _brix_check_file(check ${db})
-  _brix_input_path(info ${A_INFO})
   _brix_input_path(dir ${A_DIRECTORY})
-  _brix_info_inputs(info_files ${info})
   _brix_walk(walked ${dir} ".ptr" OFF)
   _brix_job(${target} COMMENT "brix -ps ${A_OUTPUT}"
     ARGS -ps ${db} ${info} ${dir} ${header}
@@ -202,11 +204,9 @@ endfunction()
 
 function(brix_gv target)
   cmake_parse_arguments(A "" "OUTPUT;INFO;DIRECTORY;GV_C" "" ${ARGN})
-  _brix_output_path(db ${A_OUTPUT})
+  _brix_output_and_info()
   _brix_output_path(gv_c ${A_GV_C})
-  _brix_input_path(info ${A_INFO})
   _brix_input_path(dir ${A_DIRECTORY})
-  _brix_info_inputs(info_files ${info})
   _brix_walk(walked ${dir} ".gv" OFF)
   _brix_job(${target} COMMENT "brix -gv ${A_OUTPUT}"
     ARGS -gv ${db} ${info} ${dir} ${gv_c}
@@ -216,10 +216,8 @@ endfunction()
 
 function(brix_un target)
   cmake_parse_arguments(A "" "OUTPUT;INFO;TAGS" "" ${ARGN})
-  _brix_output_path(db ${A_OUTPUT})
-  _brix_input_path(info ${A_INFO})
+  _brix_output_and_info()
   _brix_input_path(tags ${A_TAGS})
-  _brix_info_inputs(info_files ${info})
   _brix_job(${target} COMMENT "brix -un ${A_OUTPUT}"
     ARGS -un ${db} ${info} ${tags}
     OUTPUTS ${db}
@@ -228,12 +226,10 @@ endfunction()
 
 function(_brix_custom option target)
   cmake_parse_arguments(A "" "OUTPUT;INFO;HEADER;ENUM;PREFIX;MMI_SOURCE" "VERSIONS" ${ARGN})
-  _brix_output_path(db ${A_OUTPUT})
+  _brix_output_and_info()
   _brix_output_path(enum ${A_ENUM})
   _brix_check_file(check ${db})
-  _brix_input_path(info ${A_INFO})
   _brix_input_path(header ${A_HEADER})
-  _brix_info_inputs(info_files ${info})
   set(args ${option} ${db} ${info} ${header} ${enum})
   set(outputs ${db} ${check} ${enum})
   set(walked)
@@ -276,12 +272,10 @@ endfunction()
 
 function(brix_ss target)
   cmake_parse_arguments(A "" "OUTPUT;INFO;MNT_INFO;ROUTING;ROUTING_C" "" ${ARGN})
-  _brix_output_path(db ${A_OUTPUT})
+  _brix_output_and_info()
   _brix_output_path(routing_c ${A_ROUTING_C})
-  _brix_input_path(info ${A_INFO})
   _brix_input_path(mnt ${A_MNT_INFO})
   _brix_input_path(routing ${A_ROUTING})
-  _brix_info_inputs(info_files ${info})
   _brix_info_inputs(mnt_files ${mnt})
   _brix_job(${target} COMMENT "brix -ss ${A_OUTPUT}"
     ARGS -ss ${db} ${info} ${mnt} ${routing} ${routing_c}
