@@ -46,11 +46,8 @@ else
 fi
 "$usr/bin/hwc-sim" --frames 10 --png "$work/screen.png" >"$work/hwc.log" 2>&1 && [ -s "$work/screen.png" ] ||
   { cat "$work/hwc.log"; report "hwc-sim from the package did not load its module and compose"; }
-if command -v ffmpeg >/dev/null; then
-  ffmpeg -nostdin -loglevel error -f lavfi -i "sine=f=440:r=22050:d=0.3" -c:a aac "$work/tone.m4a" &&
-  "$usr/bin/omx-decode" "$work/tone.m4a" "$work/tone.wav" >"$work/omx.log" 2>&1 && [ -s "$work/tone.wav" ] ||
-    { cat "$work/omx.log"; report "omx-decode from the package did not decode"; }
-fi
+"$usr/bin/omx-decode" "$root/examples/audio/chord.m4a" "$work/chord.wav" >"$work/omx.log" 2>&1 && [ -s "$work/chord.wav" ] ||
+  { cat "$work/omx.log"; report "omx-decode from the package did not decode"; }
 cat >"$work/project.cmake" <<EOF
 list(APPEND CMAKE_PREFIX_PATH "$usr")
 find_package(Brix REQUIRED)
