@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the job pages against the program: every message text that a job's code can print appears on
-# its page (or, for the readers every job shares, on README.md here), every page's example prints what the
+# its page (or, for the readers every job shares, on README.md here), so does the job's line of the usage
+# text, every page's example prints what the
 # page shows and ends with the status it names, and a second run of all examples (another time of day,
 # another time zone) writes every output file byte for byte as the first.
 # Usage: pages_test.sh BRIX REPOSITORY_ROOT
@@ -72,6 +73,12 @@ for page in "${!sources[@]}"; do
     grep -qF -- "$text" "$file" "$pages/README.md" || report "$page.md: message text not on the page: $text"
   done < <(messages "${files[@]}")
 done
+
+# The usage text's line of each job, as the program prints it, is on the job's page.
+while IFS= read -r line; do
+  option=$(sed 's/^Brix -\([A-Za-z0-9]*\).*/\1/' <<<"$line" | tr '[:upper:]' '[:lower:]')
+  grep -qxF -- "$line" "$pages/$option.md" 2>/dev/null || report "$option.md: the usage line is not on the page: $line"
+done < <("$brix" | tr -d '\r' | grep '^Brix -')
 
 # The examples: each page's block of commands after "<!-- example -->", the status named in the line
 # "Output (exit status N):" and the text block after it. They run in a copy of the sample data, from its
