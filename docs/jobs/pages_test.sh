@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks the job pages against the program: every message text that a job's code can print appears on
-# its page (or, for the readers every job shares, on README.md here), so does the job's line of the usage
-# text, every page's example prints what the
-# page shows and ends with the status it names, and a second run of all examples (another time of day,
-# another time zone) writes every output file byte for byte as the first.
+# its page (or, for the readers every job shares, on README.md here), and so does the job's line of the
+# usage text; every page's example prints what the page shows and ends with the status it names; and a
+# second run of all examples (another time of day, another time zone) writes every output file byte for
+# byte as the first.
 # Usage: pages_test.sh BRIX REPOSITORY_ROOT
 set -uo pipefail
 brix=$(realpath "$1")
