@@ -28,7 +28,7 @@ struct Result {
   std::string out;
 };
 
-Result Run(const std::string& command) {
+Result Shell(const std::string& command) {
   Result r;
   FILE* pipe = popen((command + " 2>&1").c_str(), "r");
   if (!pipe) return {-1, "cannot run " + command};
@@ -50,7 +50,7 @@ class SampleFirmware : public ::testing::Test {
   static void SetUpTestSuite() {
     char dir_template[] = "/tmp/brix_decode_proof_XXXXXX";
     dir_ = mkdtemp(dir_template);
-    const Result r = Run("bash " BRIX_SOURCE_DIR "/brix/decode/sample_chain.sh " BRIX_EXE " " BRIX_SOURCE_DIR " " + dir_);
+    const Result r = Shell("bash " BRIX_SOURCE_DIR "/brix/decode/sample_chain.sh " BRIX_EXE " " BRIX_SOURCE_DIR " " + dir_);
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_TRUE(ReadDatabaseFile(dir_ + "/sample.db", db_));
   }
@@ -64,13 +64,13 @@ class SampleFirmware : public ::testing::Test {
       includes += std::string(" -I" BRIX_SOURCE_DIR "/examples/firmware/") + d;
     }
     const std::string exe = dir_ + "/probe";
-    const Result c = Run("gcc -std=gnu11 -w " + flags + includes + " -o " + exe + " " + sources);
+    const Result c = Shell("gcc -std=gnu11 -w " + flags + includes + " -o " + exe + " " + sources);
     if (c.status != 0) return c;
     const std::string cmd = "cd " + dir_ + " && { " + exe + " " + args + " 2>/dev/null || qemu-i386 " + exe + " " + args + "; }";
-    return Run(cmd);
+    return Shell(cmd);
   }
 
-  static Result Decode(const std::string& args) { return Run(std::string(BRIX_DECODE_EXE) + " " + args); }
+  static Result Decode(const std::string& args) { return Shell(std::string(BRIX_DECODE_EXE) + " " + args); }
 
   static std::string dir_;
   static Database db_;
@@ -185,7 +185,12 @@ TEST_F(SampleFirmware, EveryMessageDecodesToTheValuesOfAGcc32Program) {
                         "int main(void) {\n";
   std::map<uint32_t, CarrierWalk> walks;
   uint64_t counter = 1;
+  std::vector<uint32_t> without_carrier;
   for (const auto& [id, carrier] : t.messages) {
+    if (carrier.type_name.empty()) {
+      without_carrier.push_back(id);
+      continue;
+    }
     CarrierWalk& w = walks.emplace(id, CarrierWalk(t)).first->second;
     const std::string carrier_type(carrier.type_name.view());
     w.Walk(carrier.type, carrier_type, {}, "", "", false);
@@ -235,7 +240,14 @@ TEST_F(SampleFirmware, EveryMessageDecodesToTheValuesOfAGcc32Program) {
     printed[line.substr(0, sp)] = line.substr(sp + 1);
   }
   size_t compared = 0;
+  for (uint32_t id : without_carrier) {
+    const Result d = Decode(dir_ + "/sample.db msg " + std::to_string(id) + " /dev/null");
+    EXPECT_NE(d.status, 0);
+    EXPECT_NE(d.out.find("byte 0: message id " + std::to_string(id) + " has no carrier structure"), std::string::npos) << d.out;
+  }
+  EXPECT_FALSE(without_carrier.empty());
   for (const auto& [id, carrier] : t.messages) {
+    if (carrier.type_name.empty()) continue;
     SCOPED_TRACE("message " + std::to_string(id));
     const std::string key = std::to_string(id) + " ";
     EXPECT_EQ(printed[key + "sizeof"], std::to_string(carrier.size)) << "carrier size";
@@ -299,7 +311,7 @@ TEST_F(SampleFirmware, TaggedUnionShowsTheSelectedMemberOnly) {
   EXPECT_EQ(j["fields"]["cause"], "CC_CAUSE_BUSY");
   EXPECT_EQ(j["fields"]["diag"], Json::parse(R"({"detail": {"location": 5, "coding": 6}})"));
   // A cause without a case shows every member.
-  bytes[cause_offset] = 21;
+  bytes[cause_offset] = 99;
   std::ofstream(dir_ + "/release.bin", std::ios::binary) << bytes;
   const Json all = Json::parse(Decode("--json " + dir_ + "/sample.db msg MSG_ID_CC_RELEASE_IND " + dir_ + "/release.bin").out);
   EXPECT_EQ(all["fields"]["diag"], Json::parse(R"({"raw_cause": 1541, "detail": {"location": 5, "coding": 6}})"));
@@ -336,8 +348,11 @@ TEST_F(SampleFirmware, EveryPsTracePrintsAsCPrintfDoes) {
       int64_t value = 0;
       std::string c_value;
       if (a.type == 6 || a.type == 15 || a.type == 16) {
-        const EnumInfo* e = db_.target_types.FindEnum(a.enum_type);
-        ASSERT_NE(e, nullptr);
+        // The enum stands under the name of its typedef.
+        const FieldInfo* alias = db_.target_types.FindTypedef(a.enum_type);
+        ASSERT_NE(alias, nullptr) << a.enum_type;
+        const EnumInfo* e = db_.target_types.FindEnum(alias->type_name.view());
+        ASSERT_NE(e, nullptr) << a.enum_type;
         const auto& chosen = e->enumerators[static_cast<size_t>(k) % e->enumerators.size()];
         value = chosen.second;
         c_value = "\"" + std::string(chosen.first.view()) + "\"";

@@ -395,7 +395,8 @@ std::optional<uint32_t> Decoder::TraceId(std::string_view text) const {
 bool Decoder::DecodeMessage(uint32_t id, std::span<const uint8_t> bytes, DecodedMessage& out, DecodeError& error) const {
   const TypeDatabase& t = db_.target_types;
   const auto carrier = t.messages.find(id);
-  if (carrier == t.messages.end()) {
+  // An id whose carrier the header did not define is stored with an empty type name.
+  if (carrier == t.messages.end() || (tc::HasTypeName(carrier->second.type) && carrier->second.type_name.empty())) {
     error = {0, "message id " + std::to_string(id) + " has no carrier structure in the information file"};
     return false;
   }
@@ -478,7 +479,7 @@ bool Decoder::DecodePsTrace(uint32_t id, std::span<const uint8_t> bytes, Decoded
         out.args.push_back(Format(spec + 'u', static_cast<unsigned>(raw & 0xFF)));
         break;
       case 6: case 15: case 16: {
-        const EnumInfo* e = a.enum_type.empty() ? nullptr : db_.target_types.FindEnum(a.enum_type);
+        const EnumInfo* e = a.enum_type.empty() ? nullptr : EnumOfName(db_.target_types, a.enum_type);
         const int64_t v = e && tc::IsUnsigned(e->base.type) ? static_cast<int64_t>(raw) : SignExtend(raw, 8 * size);
         const char* name = e ? EnumeratorName(*e, v) : nullptr;
         out.args.push_back(name ? Format(spec + 's', name) : Format(spec + PRId64, v));
