@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # brix-decode: a 100 MB layer-1 capture of the sample firmware's compiled send functions decoded to text
-# (to /dev/null), beside cat of the same file; peak memory beside the same decode of a 10 MB capture
-# (flat memory: the capture is streamed). Then message decodes per second (bench/decode_bench.cpp).
+# beside cat of the same file (both into /dev/null), the same decode of a 10 MB capture (memory stays flat:
+# the capture is streamed) and of the 10 MB one as JSON; then message decodes per second
+# (bench/decode_bench.cpp, beside a copy of the payloads).
 set -euo pipefail
 out="$1/decode"
 . "$(dirname "$0")/../bench-tools.sh"
-brix="$build/brix/driver/brix"
 decode="$build/brix/decode/brix-decode"
 mbench="$build/bench/brix_decode_bench"
 require_tools "$brix" "$decode" "$mbench"
@@ -22,20 +22,20 @@ r100=$(( 100000000 / per_round )); r10=$(( 10000000 / per_round ))
 "$out/sample_sends" "$out/capture10.bin" $r10
 traces=$(( r100 * traces_per_round )); traces10=$(( r10 * traces_per_round ))
 
-measure() {  # prints "seconds peak_kb"
-  /usr/bin/time -f "%e %M" -o "$out/time.log" "$@" >/dev/null 2>"$out/last.err" || {
-    echo "FAILED: $*" >&2; head -5 "$out/last.err" >&2; return 1; }
-  cat "$out/time.log"
+measure_bytes=$(stat -c %s "$out/capture100.bin")
+measure cat "cat, 100 MB capture" sh -c "cat '$out/capture100.bin' > /dev/null"
+measure l1 "brix-decode l1, 100 MB capture (text)" sh -c "'$decode' '$out/sample.db' l1 '$out/capture100.bin' > /dev/null"
+measure_bytes=$(stat -c %s "$out/capture10.bin")
+measure l1_10 "brix-decode l1, 10 MB capture (text)" sh -c "'$decode' '$out/sample.db' l1 '$out/capture10.bin' > /dev/null"
+measure json "brix-decode --json l1, 10 MB capture" sh -c "'$decode' --json '$out/sample.db' l1 '$out/capture10.bin' > /dev/null"
+rates() {  # rates KIND SECONDS...: traces per second of decode, cat and JSON
+  awk -v k="$1" -v n="$traces" -v a="$2" -v c="$3" -v n10="$traces10" -v j="$4" 'BEGIN {
+    printf "traces per %s second: decode %.0f, cat of the same bytes %.0f, JSON %.0f (%d traces in 100 MB)\n",
+      k, n / (a > 0 ? a : 0.01), n / (c > 0 ? c : 0.01), n10 / (j > 0 ? j : 0.01), n }'
 }
-read -r sc mc < <(measure cat "$out/capture100.bin")
-read -r s100 m100 < <(measure "$decode" "$out/sample.db" l1 "$out/capture100.bin")
-read -r s10 m10 < <(measure "$decode" "$out/sample.db" l1 "$out/capture10.bin")
-read -r sj mj < <(measure "$decode" --json "$out/sample.db" l1 "$out/capture10.bin")
-printf "%-44s %8s %10s %14s\n" run seconds peak_MB traces/s
-awk -v s="$sc" -v m="$mc" -v n="$traces" 'BEGIN { printf "%-44s %8.2f %10.1f %14.0f\n", "cat, 100 MB capture", s, m / 1024, n / (s > 0 ? s : 0.01) }'
-awk -v s="$s100" -v m="$m100" -v n="$traces" 'BEGIN { printf "%-44s %8.2f %10.1f %14.0f\n", "brix-decode l1, 100 MB capture (text)", s, m / 1024, n / s }'
-awk -v s="$s10" -v m="$m10" -v n="$traces10" 'BEGIN { printf "%-44s %8.2f %10.1f %14.0f\n", "brix-decode l1, 10 MB capture (text)", s, m / 1024, n / s }'
-awk -v s="$sj" -v m="$mj" -v n="$traces10" 'BEGIN { printf "%-44s %8.2f %10.1f %14.0f\n", "brix-decode --json l1, 10 MB capture", s, m / 1024, n / s }'
-awk -v a="$m100" -v b="$m10" 'BEGIN { printf "memory 100 MB / 10 MB capture: %.2f (flat: 1.00)\n", a / b }'
-echo "capture: $(stat -c %s "$out/capture100.bin") bytes, $traces traces"
+rates wall "${wall[l1]}" "${wall[cat]}" "${wall[json]}"
+rates CPU "${cpu[l1]}" "${cpu[cat]}" "${cpu[json]}"
+ratio "decode / cat, 100 MB, wall" "${wall[l1]}" "${wall[cat]}"
+ratio "decode / cat, 100 MB, CPU" "${cpu[l1]}" "${cpu[cat]}"
+ratio "peak memory, 100 MB / 10 MB capture" "${mem[l1]}" "${mem[l1_10]}" "1.00: flat"
 "$mbench" "$out/sample.db"
