@@ -115,8 +115,8 @@ class PayloadWalker {
         out.kind = Value::Kind::kObject;
         for (const FieldInfo& m : u->members) {
           if (!only_member.empty() && m.name.view() != only_member) continue;
-          out.members.emplace_back(std::string(m.name.view()), Value());
-          Member(m, offset, out.members.back().second, depth);
+          out.members.push_back(NamedValue{std::string(m.name.view()), Value()});
+          Member(m, offset, out.members.back().value, depth);
         }
         return;
       }
@@ -249,13 +249,13 @@ class PayloadWalker {
     out.kind = Value::Kind::kObject;
     out.members.reserve(s.members.size());
     for (const FieldInfo& m : s.members) {
-      out.members.emplace_back(std::string(m.name.view()), Value());
+      out.members.push_back(NamedValue{std::string(m.name.view()), Value()});
       // A union whose tag field is named by the union tags shows the member that the tag selects.
       const auto tag = db_.union_tags.empty()
                            ? db_.union_tags.end()
                            : db_.union_tags.find(UnionTagKey(std::string(s.name.view()), std::string(m.name.view())));
       if (tag == db_.union_tags.end()) {
-        Member(m, offset, out.members.back().second, depth);
+        Member(m, offset, out.members.back().value, depth);
         continue;
       }
       std::string selected;
@@ -271,14 +271,14 @@ class PayloadWalker {
         }
         break;
       }
-      Member(m, offset, out.members.back().second, depth, selected);
+      Member(m, offset, out.members.back().value, depth, selected);
     }
     // Variable arrays: no_X elements of X's pointed-to type, X_size bytes after the carrier.
     for (uint32_t first : s.var_arrays) {
       if (first + 2 >= s.members.size() || first + 2 >= out.members.size()) continue;
       const FieldInfo& pointer = s.members[first + 2];
-      const auto count = Number(out.members[first].second);
-      const auto bytes = Number(out.members[first + 1].second);
+      const auto count = Number(out.members[first].value);
+      const auto bytes = Number(out.members[first + 1].value);
       if (!count || !bytes) continue;
       const uint32_t element_type =
           tc::WithDimCount((pointer.type & ~tc::kPointerMask) | (tc::PointerDepth(pointer.type) - 1), 0);
@@ -295,7 +295,7 @@ class PayloadWalker {
                         " bytes after the carrier, the payload has " +
                         std::to_string(bytes_.size() > tail ? bytes_.size() - tail : 0));
       }
-      Value& v = out.members[first + 2].second;
+      Value& v = out.members[first + 2].value;
       v.has_items = true;
       for (uint64_t i = 0; i < *count; ++i) {
         v.items.emplace_back();

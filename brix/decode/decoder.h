@@ -21,6 +21,8 @@ struct DecodeError {
   std::string text;
 };
 
+struct NamedValue;
+
 // One decoded value of a message payload.
 struct Value {
   enum class Kind { kSigned, kUnsigned, kFloat, kEnum, kPointer, kList, kObject };
@@ -31,7 +33,12 @@ struct Value {
   std::string name;  // the enumerator of an enum value; empty when none matches
   std::vector<Value> items;  // a list; a variable array's elements beside its pointer
   bool has_items = false;    // a pointer that carries the elements of a variable array
-  std::vector<std::pair<std::string, Value>> members;  // an object
+  std::vector<NamedValue> members;  // an object
+};
+
+struct NamedValue {
+  std::string name;
+  Value value;
 };
 
 struct DecodedMessage {

@@ -73,7 +73,7 @@ void ValueLines(const std::string& label, const Value& v, int indent, uint32_t p
   }
   out += pad + label + (v.has_items ? " = " + ScalarText(v, pointer_size) + " ->" : "") + note + "\n";
   if (v.kind == Value::Kind::kObject) {
-    for (const auto& [name, member] : v.members) ValueLines(name, member, indent + 1, pointer_size, "", out);
+    for (const NamedValue& m : v.members) ValueLines(m.name, m.value, indent + 1, pointer_size, "", out);
   } else {
     for (size_t i = 0; i < v.items.size(); ++i) {
       ValueLines("[" + std::to_string(i) + "]", v.items[i], indent + 1, pointer_size, "", out);
@@ -97,7 +97,7 @@ Json ValueJson(const Value& v) {
     }
     case Value::Kind::kObject: {
       Json object = Json::object();
-      for (const auto& [name, member] : v.members) object[name] = ValueJson(member);
+      for (const NamedValue& m : v.members) object[m.name] = ValueJson(m.value);
       return object;
     }
   }
@@ -128,9 +128,9 @@ void MessageText(const DecodedMessage& m, uint32_t pointer_size, std::string& ou
     out += "  validation \"" + g->title + "\"\n";
     for (const L1Point& p : g->points) notes.emplace(p.field, "  (" + p.description + ")");
   }
-  for (const auto& [name, v] : m.fields.members) {
-    const auto note = notes.find(name);
-    ValueLines(name, v, 1, pointer_size, note == notes.end() ? std::string() : note->second, out);
+  for (const NamedValue& f : m.fields.members) {
+    const auto note = notes.find(f.name);
+    ValueLines(f.name, f.value, 1, pointer_size, note == notes.end() ? std::string() : note->second, out);
   }
 }
 
