@@ -317,6 +317,29 @@ TEST_F(SampleFirmware, TaggedUnionShowsTheSelectedMemberOnly) {
   EXPECT_EQ(all["fields"]["diag"], Json::parse(R"({"raw_cause": 1541, "detail": {"location": 5, "coding": 6}})"));
 }
 
+TEST_F(SampleFirmware, ADamagedInformationFileIsRefusedWithItsByte) {
+  const std::string db = Slurp(dir_ + "/fw.db");
+  ASSERT_GT(db.size(), 1000u);
+  // Cut short: the reader names the byte where it ran out.
+  std::ofstream(dir_ + "/cut.db", std::ios::binary) << db.substr(0, db.size() / 2);
+  Result d = Decode(dir_ + "/cut.db msg 2 /dev/null");
+  EXPECT_NE(d.status, 0);
+  EXPECT_NE(d.out.find("Error: " + dir_ + "/cut.db: not a readable information file:"), std::string::npos) << d.out;
+  EXPECT_NE(d.out.find("byte"), std::string::npos) << d.out;
+  // One byte changed inside a text: it still reads, but no longer matches its check file.
+  std::string changed = db;
+  changed[changed.find("cc_setup_cnf_struct")] = 'k';
+  std::ofstream(dir_ + "/changed.db", std::ios::binary) << changed;
+  std::filesystem::copy_file(dir_ + "/_fw.db.check", dir_ + "/_changed.db.check", std::filesystem::copy_options::overwrite_existing);
+  d = Decode(dir_ + "/changed.db msg 2 /dev/null");
+  EXPECT_NE(d.status, 0);
+  EXPECT_NE(d.out.find("does not match its check file"), std::string::npos) << d.out;
+  // Not an information file at all.
+  d = Decode(dir_ + "/info.i l1 /dev/null");
+  EXPECT_NE(d.status, 0);
+  EXPECT_NE(d.out.find("bad magic"), std::string::npos) << d.out;
+}
+
 // The format as written in a trace declaration, with the conversions C does not know turned into theirs:
 // %M<enum> prints the enumerator's name (%s), %B and %b a byte (%u), %s a string the trace does not carry.
 std::string CFormat(const std::string& format) {

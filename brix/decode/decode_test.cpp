@@ -270,6 +270,7 @@ TEST(L1Decode, GoodRecordsAroundDamageStillDecode) {
       {"unknown module", {Record({0x20, 0}), good}, 1, {4}},
       {"unknown message", {Record({0x01}), good}, 1, {4}},
       {"length differs", {Record({0x00, 1, 2}), good}, 1, {0}},
+      {"no bytes at all", {Record({}), good}, 1, {0}},
       {"string out of range", {Record({0x00, 9, 0x10, 0x20, 0x30, 0xAB, 0x00}), good}, 1, {5}},
       {"cut short", {good, std::vector<uint8_t>(good.begin(), good.begin() + 6)}, 1, {12}},
       {"half a word at the end", {good, {kCaptureSync, 0}}, 1, {12}},

@@ -520,7 +520,8 @@ bool Decoder::DecodeL1Trace(std::span<const uint8_t> record, uint64_t base, Deco
   uint32_t position = 0, index = 0;
   int count = 0;
   if (!l1::ReadMessageHeader(bytes, n, position, index, count)) {
-    error = {base + 4, "no message header of a known form in the trace's first bytes"};
+    error = {n == 0 ? base : base + 4, n == 0 ? std::string("the trace holds no bytes, not even a message header")
+                                              : std::string("no message header of a known form in the trace's first bytes")};
     return false;
   }
   if (position >= db_.l1_modules.size()) {
