@@ -6,7 +6,7 @@
 %define api.pure full
 %define api.prefix {cdecl_yy}
 %param {yyscan_t scanner}
-%parse-param {brix::ParseContext* ctx}
+%parse-param {brix::ParseContext* ctx} {const brix::ParseRun* run}
 
 %code requires {
 #include <cstdint>
@@ -28,7 +28,7 @@ int cdecl_yylex(CDECL_YYSTYPE* yylval_param, yyscan_t yyscanner);
 #define YYMAXDEPTH 500
 #define YYINITDEPTH 500
 
-static void cdecl_yyerror(yyscan_t, brix::ParseContext* ctx, const char* message) {
+static void cdecl_yyerror(yyscan_t, brix::ParseContext* ctx, const brix::ParseRun*, const char* message) {
   // Bison calls an exhausted parse stack "memory exhausted".
   ctx->Report(std::strcmp(message, "memory exhausted") == 0 ? "yacc stack overflow" : message);
 }
@@ -118,7 +118,7 @@ declaration
       ctx->FreeDeclarators($1.first);
       ctx->type_seen = false;
     }
-  | declaration_specifiers init_declarator_list ';' { ctx->type_seen = false; Declare(*ctx, $1, $2); }
+  | declaration_specifiers init_declarator_list ';' { ctx->type_seen = false; Declare(*ctx, *run, $1, $2); }
   | ';'                                             { ctx->type_seen = false; }
   | static_assert_declaration
   | PRAGMA_PACK CONSTANT                            { ApplyPackPragma(*ctx, $2); }
@@ -203,7 +203,7 @@ body_attributes
 /* GCC's attributes and C11's _Alignas among a declaration's specifiers. */
 layout_specifier
   : attribute_specifier                             { $$ = $1; }
-  | ALIGNAS '(' save_type_seen type_name ')'        { ctx->type_seen = $3; $$ = AlignedAttribute(*ctx, AlignOfType(*ctx, $4)); }
+  | ALIGNAS '(' save_type_seen type_name ')'        { ctx->type_seen = $3; $$ = AlignedAttribute(*ctx, AlignOfType(*ctx, *run, $4)); }
   | ALIGNAS '(' save_type_seen constant_expression ')' { ctx->type_seen = $3; $$ = AlignedAttribute(*ctx, $4); }
   ;
 
@@ -247,12 +247,12 @@ type_specifier
    that follows a type. Attributes on the keyword (before the tag) or after the body describe the record. */
 struct_or_union_specifier
   : struct_or_union IDENTIFIER '{' { OpenTaggedBody(*ctx, $1, $2); } struct_declaration_list '}' {
-      CloseBody(*ctx, $1, $2, $5);
+      CloseBody(*ctx, *run, $1, $2, $5);
     } body_attributes {
       $$ = RecordSpecifier(*ctx, $1, $2, $8);
     }
   | struct_or_union '{' { ctx->OpenScope(); } struct_declaration_list '}' {
-      $<name>$ = CloseBody(*ctx, $1, nullptr, $4);
+      $<name>$ = CloseBody(*ctx, *run, $1, nullptr, $4);
     } body_attributes {
       $$ = RecordSpecifier(*ctx, $1, $<name>6, $7);
       $$.special = special::kAnonymousBody;
@@ -272,7 +272,7 @@ struct_declaration_list
   | struct_declaration_list specifier_qualifier_list struct_declarator_list ';' {
       ctx->type_seen = false;
       $$ = $1;
-      AddMembers(*ctx, *$$, $2, $3);
+      AddMembers(*ctx, *run, *$$, $2, $3);
     }
   | struct_declaration_list specifier_qualifier_list ';' {
       ctx->type_seen = false;
@@ -319,9 +319,9 @@ struct_declarator
   ;
 
 enum_specifier
-  : enum_keyword '{' enumerator_list '}' body_attributes { $$ = CloseEnum(*ctx, nullptr, $3, $1, $5); }
+  : enum_keyword '{' enumerator_list '}' body_attributes { $$ = CloseEnum(*ctx, *run, nullptr, $3, $1, $5); }
   | enum_keyword IDENTIFIER '{' { OpenEnumBody(*ctx, $2); } enumerator_list '}' body_attributes {
-      $$ = CloseEnum(*ctx, $2, $5, $1, $7);
+      $$ = CloseEnum(*ctx, *run, $2, $5, $1, $7);
     }
   | enum_keyword IDENTIFIER                         { $$ = MakeSpecifier(0, false, word::kEnum, $2); }
   ;
@@ -533,9 +533,9 @@ unary_operation
   | '~' cast_expression                             { $$ = Unary(ConstUnary::kNot, $2); }
   | '!' cast_expression                             { $$ = Unary(ConstUnary::kLogNot, $2); }
   | SIZEOF unary_expression                         { $$ = NoValue(); }
-  | SIZEOF '(' type_name ')'                        { $$ = SizeOfType(*ctx, $3); ctx->type_seen = true; }
+  | SIZEOF '(' type_name ')'                        { $$ = SizeOfType(*ctx, *run, $3); ctx->type_seen = true; }
   | ALIGNOF unary_expression                        { $$ = NoValue(); }
-  | ALIGNOF '(' type_name ')'                       { $$ = AlignOfType(*ctx, $3); ctx->type_seen = true; }
+  | ALIGNOF '(' type_name ')'                       { $$ = AlignOfType(*ctx, *run, $3); ctx->type_seen = true; }
   ;
 
 /* Primary expressions and their postfix forms. */

@@ -93,14 +93,14 @@ uint32_t DeclaratorWord(const Specifier& s, uint32_t code) {
 }
 
 // The base word after GCC's mode attribute, which gives an integer type another size.
-uint16_t ModedWord(ParseContext& ctx, uint16_t w, const Attributes& attrs) {
+uint16_t ModedWord(ParseContext& ctx, SizeOfAnswers& sizes, uint16_t w, const Attributes& attrs) {
   if (attrs.mode == kModeNone) return w;
   const uint16_t kind = static_cast<uint16_t>(w & ~word::kUnsigned);
   if (kind != word::kChar && kind != word::kShort && kind != word::kInt && kind != word::kLong && kind != word::kLongLong) {
     ctx.Report("Attribute mode on a type that is no integer is not supported.");
     return w;
   }
-  const uint16_t moded = ctx.sizes->ModeWord(attrs.mode, w);
+  const uint16_t moded = sizes.ModeWord(attrs.mode, w);
   if (moded == 0) {
     ctx.Report("Attribute mode names a size that no integer type of the platform has.");
     return w;
@@ -119,13 +119,12 @@ void DeclareTag(ParseContext& ctx, Name* tag, uint8_t kind, bool in_tables, cons
 
 // The name of a body without a tag: the prefix and the next number of its kind. A replay's grammar
 // makes the names its recording made, in the same order, and takes them from the tape.
-Name* AnonymousName(ParseContext& ctx, const char* prefix, int& counter) {
+Name* AnonymousName(ParseContext& ctx, TokenTape* tape, const char* prefix, int& counter) {
   char text[64];
   const size_t length = std::min(std::strlen(prefix), sizeof text - 12);
   std::memcpy(text, prefix, length);
   const char* end = std::to_chars(text + length, text + sizeof text, counter++).ptr;
   const std::string_view made(text, static_cast<size_t>(end - text));
-  TokenTape* tape = ctx.tape;
   if (tape && tape->replaying()) {
     if (Name* name = tape->NextMadeName(); name && name->text() == made) return name;
     return ctx.Intern(made);
@@ -184,7 +183,7 @@ Specifier TypedefSpecifier(ParseContext& ctx, Name* name) {
   return MakeSpecifier(0, false, word::kTypedef, name);
 }
 
-void Declare(ParseContext& ctx, const Specifier& specifier, const DeclaratorList& list) {
+void Declare(ParseContext& ctx, const ParseRun& run, const Specifier& specifier, const DeclaratorList& list) {
   if (specifier.word == 0) {
     ctx.Report("Type name is not available.");
   } else {
@@ -193,7 +192,7 @@ void Declare(ParseContext& ctx, const Specifier& specifier, const DeclaratorList
     for (Declarator* d = list.first; d; d = d->next) {
       Attributes attrs = specifier.attrs;
       MergeAttributes(attrs, d->attrs);
-      const uint32_t code = (static_cast<uint32_t>(ModedWord(ctx, specifier.word, attrs)) << 16) | DeclaratorWord(specifier, d->code);
+      const uint32_t code = (static_cast<uint32_t>(ModedWord(ctx, *run.sizes, specifier.word, attrs)) << 16) | DeclaratorWord(specifier, d->code);
       if (specifier.storage == 1) {
         ctx.scopes.Declare(d->name, kTypedefSymbol, code, NoValue(), specifier.special);
         ctx.tables.AddTypedef(TypedefEntry{d->name, code, AlignmentOf(attrs), specifier.name, ctx.tables.StoreDims(d->dims)});
@@ -213,10 +212,10 @@ void OpenTaggedBody(ParseContext& ctx, const Specifier& keyword, Name* tag) {
   ctx.scopes.Open();
 }
 
-Name* CloseBody(ParseContext& ctx, const Specifier& keyword, Name* tag, std::vector<Member>* members) {
+Name* CloseBody(ParseContext& ctx, const ParseRun& run, const Specifier& keyword, Name* tag, std::vector<Member>* members) {
   const bool is_union = keyword.word == word::kUnion;
   Name* name = tag ? tag
-                   : AnonymousName(ctx, is_union ? "union_gename_" : "struct_gename_",
+                   : AnonymousName(ctx, run.tape, is_union ? "union_gename_" : "struct_gename_",
                                    is_union ? ctx.union_counter : ctx.struct_counter);
   // The members are copied to the context's store; the list keeps its capacity for the next body.
   ctx.tables.AddRecord(is_union, name, *members);
@@ -311,12 +310,12 @@ void ApplyPackPragma(ParseContext& ctx, const ConstValue& code) {
   }
 }
 
-void AddMembers(ParseContext& ctx, std::vector<Member>& members, const Specifier& specifier, const DeclaratorList& list) {
+void AddMembers(ParseContext& ctx, const ParseRun& run, std::vector<Member>& members, const Specifier& specifier, const DeclaratorList& list) {
   ReportUnmodelled(ctx, specifier);
   for (Declarator* d = list.first; d; d = d->next) {
     Attributes attrs = specifier.attrs;
     MergeAttributes(attrs, d->attrs);
-    members.push_back(Member{(static_cast<uint32_t>(ModedWord(ctx, specifier.word, attrs)) << 16) | DeclaratorWord(specifier, d->code), attrs,
+    members.push_back(Member{(static_cast<uint32_t>(ModedWord(ctx, *run.sizes, specifier.word, attrs)) << 16) | DeclaratorWord(specifier, d->code), attrs,
                              specifier.name, IdentOf(d->name), ctx.tables.StoreDims(d->dims)});
   }
   ctx.FreeDeclarators(list.first);
@@ -356,8 +355,8 @@ Enumerator DeclareEnumerator(ParseContext& ctx, Name* name, int64_t value) {
   return Enumerator{name, v};
 }
 
-Specifier CloseEnum(ParseContext& ctx, Name* tag, std::vector<Enumerator>* list, Attributes attrs, const Attributes& after) {
-  Name* name = tag ? tag : AnonymousName(ctx, "enum_gename_", ctx.enum_counter);
+Specifier CloseEnum(ParseContext& ctx, const ParseRun& run, Name* tag, std::vector<Enumerator>* list, Attributes attrs, const Attributes& after) {
+  Name* name = tag ? tag : AnonymousName(ctx, run.tape, "enum_gename_", ctx.enum_counter);
   MergeAttributes(attrs, after);
   if (attrs.align_log2) ctx.Report("Attribute aligned on an enum is not supported.");
   EnumEntry e{name, 0, 0, std::vector<Enumerator>(list->begin(), list->end()), attrs.packed};
@@ -416,9 +415,9 @@ ConstValue CastValue(ParseContext& ctx, Declarator* type, const ConstValue& valu
 namespace {
 
 // sizeof or __alignof__ of a type name, as an int; releases the type name's declarator.
-ConstValue Measure(ParseContext& ctx, Declarator* type, bool alignment) {
+ConstValue Measure(ParseContext& ctx, SizeOfAnswers& sizes, Declarator* type, bool alignment) {
   bool too_deep = false;
-  const uint32_t value = ctx.sizes->Measure(type->code, type->type_name, type->dims, alignment, too_deep);
+  const uint32_t value = sizes.Measure(type->code, type->type_name, type->dims, alignment, too_deep);
   if (too_deep) ctx.Report("Type is nested too deeply.");
   ctx.FreeDeclarators(type);
   return IntValue(word::kInt, static_cast<int64_t>(value));
@@ -426,7 +425,7 @@ ConstValue Measure(ParseContext& ctx, Declarator* type, bool alignment) {
 
 }  // namespace
 
-ConstValue SizeOfType(ParseContext& ctx, Declarator* type) { return Measure(ctx, type, false); }
-ConstValue AlignOfType(ParseContext& ctx, Declarator* type) { return Measure(ctx, type, true); }
+ConstValue SizeOfType(ParseContext& ctx, const ParseRun& run, Declarator* type) { return Measure(ctx, *run.sizes, type, false); }
+ConstValue AlignOfType(ParseContext& ctx, const ParseRun& run, Declarator* type) { return Measure(ctx, *run.sizes, type, true); }
 
 }  // namespace brix::actions

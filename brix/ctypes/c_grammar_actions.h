@@ -27,14 +27,14 @@ inline Specifier SpecialSpecifier(uint16_t w, uint8_t what) {
 Declarator* TypeName(ParseContext& ctx, const Specifier& specifier, Declarator* d);
 
 // Records the declarators of one declaration as typedefs or objects and releases them.
-void Declare(ParseContext& ctx, const Specifier& specifier, const DeclaratorList& list);
+void Declare(ParseContext& ctx, const ParseRun& run, const Specifier& specifier, const DeclaratorList& list);
 
 // `keyword` is the specifier of "struct" or "union" with the attributes written on it.
 void OpenTaggedBody(ParseContext& ctx, const Specifier& keyword, Name* tag);
 // Enters the record; a body without a tag (null) gets a numbered name. Returns the record's name.
-Name* CloseBody(ParseContext& ctx, const Specifier& keyword, Name* tag, std::vector<Member>* members);
+Name* CloseBody(ParseContext& ctx, const ParseRun& run, const Specifier& keyword, Name* tag, std::vector<Member>* members);
 // Appends the members of one member declaration to `members` and releases its declarators.
-void AddMembers(ParseContext& ctx, std::vector<Member>& members, const Specifier& specifier, const DeclaratorList& list);
+void AddMembers(ParseContext& ctx, const ParseRun& run, std::vector<Member>& members, const Specifier& specifier, const DeclaratorList& list);
 // A member declaration without declarators: a member without a name when the specifier is a body
 // without a tag, else nothing.
 void AddAnonymousMember(std::vector<Member>& members, const Specifier& specifier);
@@ -68,12 +68,12 @@ void OpenEnumBody(ParseContext& ctx, Name* tag);
 Enumerator DeclareEnumerator(ParseContext& ctx, Name* name, int64_t value);
 // Enters the enum, with the attributes on its keyword and those after its body (a packed enum takes
 // the smallest type that holds its values); an enum without a tag (null) gets a numbered name.
-Specifier CloseEnum(ParseContext& ctx, Name* tag, std::vector<Enumerator>* list, Attributes attrs, const Attributes& after);
+Specifier CloseEnum(ParseContext& ctx, const ParseRun& run, Name* tag, std::vector<Enumerator>* list, Attributes attrs, const Attributes& after);
 
 ConstValue IdentifierValue(ParseContext& ctx, Name* name);
 // Both release the type name's declarator.
 ConstValue CastValue(ParseContext& ctx, Declarator* type, const ConstValue& value);
-ConstValue SizeOfType(ParseContext& ctx, Declarator* type);
-ConstValue AlignOfType(ParseContext& ctx, Declarator* type);
+ConstValue SizeOfType(ParseContext& ctx, const ParseRun& run, Declarator* type);
+ConstValue AlignOfType(ParseContext& ctx, const ParseRun& run, Declarator* type);
 
 }  // namespace brix::actions

@@ -36,7 +36,7 @@ void ParseContext::ResetParseState(std::vector<std::string>* errors) {
   enumerators_.Reset();
 }
 
-void ParseContext::ReleaseParseState() {
+void ParseContext::ReleaseParseState(bool keep_names) {
   scopes.Release();
   if (!keep_names) names.ReleaseLookup();
   declarators_.Release();

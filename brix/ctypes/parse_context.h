@@ -78,7 +78,7 @@ struct DeclaratorList {
   Declarator* last;
 };
 
-// A token as the grammar received it (recorded only when ParseContext::trace is set).
+// A token as the grammar received it (recorded only when ParseRun::trace is set).
 struct TracedToken {
   int token;
   std::string text;  // the name of IDENTIFIER and TYPE_NAME
@@ -102,14 +102,10 @@ class ParseContext {
   // The same, but the interned names stay (with their model names), cleared of every binding and
   // table entry: a parse of the same text finds them again without interning.
   void ResetKeepingNames(std::vector<std::string>* errors);
-  // Where the grammar's sizeof values come from: set by the driver before the grammar runs.
-  SizeOfAnswers* sizes = nullptr;
-  // Set by the driver when the context's next parse will scan the same text again: the name lookup is
-  // kept when the grammar's state is released (a replay takes its names from the tape).
-  bool keep_names = false;
   // Ends the grammar's part of the parse: frees the scopes and the grammar's spare lists, keeping the
-  // names and the working tables.
-  void ReleaseParseState();
+  // names and the working tables. `keep_names` when the context's next parse will scan the same text
+  // again: the name lookup stays (a replay takes its names from the tape).
+  void ReleaseParseState(bool keep_names);
 
   // The grammar's and the scanner's most frequent calls.
   void Report(std::string_view message) { position.Report(message); }
@@ -134,12 +130,9 @@ class ParseContext {
   int attr_expr_parens = 0;
   int skip_depth = 0;
   int skip_return = 0;
-  std::vector<TracedToken>* trace = nullptr;  // not reset: set by tests before a parse
   // The full-table scanner that reads a text without NUL bytes for the grammar's scanner (made by
   // cdecl_scan_in_place); released by Reset.
   std::unique_ptr<void, void (*)(void*)> table_scanner{nullptr, nullptr};
-  TokenTape* tape = nullptr;  // not reset: set by the driver to record the tokens, or to replay them instead of scanning
-  NvramBlocks* nvram_blocks = nullptr;  // not reset: set by the driver to note where the skipped NVRAM blocks are
 
   // --- grammar helpers ---
   Declarator* NewDeclarator() { return declarators_.Take(); }
@@ -163,6 +156,17 @@ class ParseContext {
   SpareList<std::vector<Member>> members_;
   SpareList<std::vector<Enumerator>> enumerators_;
   Name* padding_ = nullptr;
+};
+
+// One run of the scanner and grammar over a context: the context they fill and what the driver gives
+// the run, which lives as long as the run and is no part of the context's state. The scanner holds it
+// as its extra data; the grammar takes it beside the context.
+struct ParseRun {
+  ParseContext* ctx = nullptr;
+  SizeOfAnswers* sizes = nullptr;       // where the grammar's sizeof values come from
+  TokenTape* tape = nullptr;            // records the tokens, or replays them instead of scanning
+  NvramBlocks* nvram_blocks = nullptr;  // notes where the skipped NVRAM blocks are
+  std::vector<TracedToken>* trace = nullptr;  // a test's record of the tokens the grammar received
 };
 
 }  // namespace brix
