@@ -15,6 +15,10 @@ struct PsTypeSizes {
   uint32_t int_size = 4;
 };
 
+// The bytes an argument of type code `type` takes in a trace (0 for a string, 4 bytes' worth of an int
+// for an unknown code).
+uint32_t PsArgSize(uint32_t type, const PsTypeSizes& sizes);
+
 // Reads `format` (the quoted text, escapes as written) into `trace`: appends its PsArgSpecs, adds to
 // argument_bytes and sets display_text (at most 512 characters). `line_breaks` gets the number of
 // "\n" escapes. Returns false on an invalid format after printing "syntax error\r\n"; prints
