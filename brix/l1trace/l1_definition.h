@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database.h"
+#include "language.h"
 #include "l1_text.h"
 
 namespace brix::l1 {
@@ -21,8 +22,8 @@ struct L1ModuleOptions {
   std::string read_level_module;              // the module name when a read-level section is present
 };
 
-// Receives each error as one complete line.
-using ErrorSink = std::function<void(const std::string& line)>;
+// Receives each error as one complete line, and counts them.
+using brix::ErrorSink;
 
 // The parse state of one definition file; the scanner and grammar work on it.
 class L1DefinitionContext {
@@ -33,12 +34,12 @@ class L1DefinitionContext {
         sink_(std::move(sink)) {}
 
   TextPosition& position() { return position_; }
-  int errors() const { return errors_; }
+  int errors() const { return sink_.count(); }
   // Keeps a token's text for the grammar until the parse ends.
   const std::string* Keep(const char* text, size_t length) { return &texts_.emplace_back(text, length); }
 
   // Reports "\"FILE\", line L: brix error: column C: MESSAGE" at the current position.
-  void Error(const std::string& message);
+  void Report(const std::string& message);
 
   // The actions of the grammar.
   void DefaultSection(const std::string& name, int module_on, int task_buffer, int internal_memory);
@@ -58,7 +59,6 @@ class L1DefinitionContext {
   std::string file_name_;
   TextPosition& position_;
   ErrorSink sink_;
-  int errors_ = 0;
   std::deque<std::string> texts_;
 };
 

@@ -28,12 +28,12 @@ class ValidationContext {
   ValidationContext(Database& db, ValidationPosition& position, ErrorSink sink);
 
   ValidationPosition& position() { return position_; }
-  int errors() const { return errors_; }
+  int errors() const { return sink_.count(); }
   int validations() const { return validations_; }
   const std::string* Keep(const char* text, size_t length) { return &texts_.emplace_back(text, length); }
 
   // "\"FILE\", line L: brix error: column C: Incorrect format, MESSAGE"
-  void Error(const std::string& message);
+  void Report(const std::string& message);
   void LineMarker(const char* text, size_t length);
 
   // The actions of the grammar.
@@ -57,7 +57,6 @@ class ValidationContext {
   const EnumInfo* message_enum_;
   ValidationPosition& position_;
   ErrorSink sink_;
-  int errors_ = 0;
   int validations_ = 0;
   const StructInfo* structure_ = nullptr;  // the structure carrying the current message, if known
   L1PointGroup group_;
