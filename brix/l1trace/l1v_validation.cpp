@@ -27,23 +27,29 @@ const EnumInfo* FindIdEnum(const TypeDatabase& types, const std::string& name) {
   return nullptr;
 }
 
-ValidationContext::ValidationContext(Database& db, ValidationPosition& position, ErrorSink sink)
-    : db_(db),
-      module_enum_(FindIdEnum(db.target_types, db.target_types.ModuleEnumName())),
-      message_enum_(FindIdEnum(db.target_types, db.target_types.MsgEnumName())),
-      position_(position),
-      sink_(std::move(sink)) {}
+void ValidationContext::Reset(Database& db, ValidationPosition& position, ErrorSink sink) {
+  db_ = &db;
+  module_enum_ = FindIdEnum(db.target_types, db.target_types.ModuleEnumName());
+  message_enum_ = FindIdEnum(db.target_types, db.target_types.MsgEnumName());
+  position_ = &position;
+  sink_ = std::move(sink);
+  validations_ = 0;
+  structure_ = nullptr;
+  group_ = L1PointGroup{};
+  point_ = L1Point{};
+  texts_.clear();
+}
 
 void ValidationContext::Report(const std::string& message) {
-  const int physical = position_.text.line;
-  const int line = position_.marker_line == 1 ? physical : physical - position_.marker_line;
-  sink_("\"" + position_.file_name + "\", line " + std::to_string(line) + ": brix error: column " +
-        std::to_string(position_.text.column) + ": Incorrect format, " + message);
+  const int physical = position_->text.line;
+  const int line = position_->marker_line == 1 ? physical : physical - position_->marker_line;
+  sink_("\"" + position_->file_name + "\", line " + std::to_string(line) + ": brix error: column " +
+        std::to_string(position_->text.column) + ": Incorrect format, " + message);
 }
 
 void ValidationContext::LineMarker(const char* text, size_t length) {
-  position_.marker_line = position_.text.line;
-  if (auto marker = ReadLineMarker(std::string_view(text, length))) position_.file_name = marker->name;
+  position_->marker_line = position_->text.line;
+  if (auto marker = ReadLineMarker(std::string_view(text, length))) position_->file_name = marker->name;
 }
 
 void ValidationContext::Module(const std::string& name) {
@@ -62,7 +68,7 @@ void ValidationContext::Message(const std::string& name) {
   }
   group_.msg_name = name;
   group_.msg_id = static_cast<uint32_t>(enumerator->second);
-  const TypeDatabase& types = db_.target_types;
+  const TypeDatabase& types = db_->target_types;
   auto carrier = types.messages.find(group_.msg_id);
   if (carrier == types.messages.end()) {
     Report("There is not corresponding structure defined for this validation.");
@@ -99,7 +105,7 @@ void ValidationContext::Pair(const std::string& name, uint32_t value, bool is_de
 }
 
 void ValidationContext::DefaultName(const std::string& name) {
-  const TypeDatabase& types = db_.target_types;
+  const TypeDatabase& types = db_->target_types;
   const EnumInfo* e = nullptr;
   if (const FieldInfo* member = FindMember(point_.field)) {
     std::string_view type_name = member->type_name;
@@ -131,7 +137,7 @@ void ValidationContext::ParameterEnd() {
 }
 
 void ValidationContext::ValidationEnd() {
-  db_.module_table.l1_points.push_back(group_);
+  db_->module_table.l1_points.push_back(group_);
   ++validations_;
   group_ = L1PointGroup();
   structure_ = nullptr;
