@@ -24,13 +24,13 @@ int cdecl_yylex(CDECL_YYSTYPE* yylval_param, yyscan_t yyscanner);
 #include <cstring>
 #include <string>
 #include "c_grammar_actions.h"
+#include "language.h"
 
 #define YYMAXDEPTH 500
 #define YYINITDEPTH 500
 
 static void cdecl_yyerror(yyscan_t, brix::ParseContext* ctx, const brix::ParseRun*, const char* message) {
-  // Bison calls an exhausted parse stack "memory exhausted".
-  ctx->Report(std::strcmp(message, "memory exhausted") == 0 ? "yacc stack overflow" : message);
+  ctx->Report(brix::ParserMessage(message));
 }
 
 using namespace brix;

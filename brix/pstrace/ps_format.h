@@ -1,5 +1,7 @@
 // The format sub-language of protocol-stack traces: a printf-like format turned into the display text
-// (one "%" per conversion) and the typed argument list of a PsTrace.
+// (one "%" per conversion) and the typed argument list of a PsTrace. Written by hand, not with flex and
+// bison: a format is one quoted token of the trace language, read character by character in three modes,
+// and a scanner run per token would cost more than the text.
 #pragma once
 
 #include <cstdint>
