@@ -65,6 +65,7 @@ using namespace brix::actions;
 %token ATTRIBUTE 303 ATTR_WORD 304 ATTR_PACKED 305 ATTR_ALIGNED 306 ASM 307 RESTRICT 308 BOOL 309
 %token INT128 310 FLOAT16 311 FLOAT128 312 FLOAT64X 313 TYPEOF 314 STATIC_ASSERT 315 ALIGNAS 316
 %token NORETURN 317 VA_LIST 318 ALIGNOF 319 THREAD_LOCAL 320 PRAGMA_PACK 321 ATTR_MODE 322
+%token ATTR_VECTOR_SIZE 323 COMPLEX 324 ATOMIC 325
 
 /* Attributes right after a structure, union or enum body belong to that type, not to the
    declaration's specifiers. */
@@ -189,7 +190,8 @@ attribute
   : %empty                                          { $$ = Attributes{}; }
   | ATTR_WORD                                       { $$ = Attributes{}; }
   | ATTR_PACKED                                     { $$ = Attributes{}; $$.packed = true; }
-  | ATTR_ALIGNED                                    { $$ = Attributes{}; ctx->Report("Attribute aligned without an alignment is not supported."); }
+  | ATTR_ALIGNED                                    { $$ = AlignedAttribute(*ctx, IntValue(word::kInt, run->sizes->LargestAlignment())); }
+  | ATTR_VECTOR_SIZE '(' constant_expression ')'    { $$ = VectorAttribute(*ctx, $3); }
   | ATTR_ALIGNED '(' constant_expression ')'        { $$ = AlignedAttribute(*ctx, $3); }
   | ATTR_MODE '(' IDENTIFIER ')'                    { $$ = ModeAttribute(*ctx, $3); }
   ;
@@ -241,6 +243,9 @@ type_specifier
   | FLOAT16    { $$ = SpecialSpecifier(word::kFloat, special::kFloat16); ctx->type_seen = true; }
   | FLOAT128   { $$ = SpecialSpecifier(word::kLongDouble, special::kFloat128); ctx->type_seen = true; }
   | TYPEOF     { $$ = SpecialSpecifier(word::kInt, special::kTypeof); ctx->type_seen = true; }
+  /* Modifiers of the type they stand with; a type name may still follow. */
+  | COMPLEX    { $$ = ModifierSpecifier(modifier::kComplex); }
+  | ATOMIC     { $$ = ModifierSpecifier(modifier::kAtomic); }
   ;
 
 /* A body closes at its "}", before the token after it is read: that token is then scanned as one
@@ -360,6 +365,11 @@ direct_declarator
   | direct_declarator '[' constant_expression ']'   { $$ = $1; AddDimension(*ctx, $$, $3); }
   | direct_declarator '[' ']'                       { $$ = $1; AddDimension(*ctx, $$, NoValue()); }
   | direct_declarator '[' type_qualifier_list ']'   { $$ = $1; AddDimension(*ctx, $$, NoValue()); }
+  | direct_declarator '[' array_qualifiers constant_expression ']' {
+      $$ = $1;
+      ctx->parameter_size = false;
+      AddDimension(*ctx, $$, $4);
+    }
   | direct_declarator '(' parameter_type_list ')'   { $$ = $1; $$->code |= typecode::kFunction; }
   | direct_declarator '(' ')'                       { $$ = $1; $$->code |= typecode::kFunction; }
   ;
@@ -381,8 +391,17 @@ pointer_qualifier_list
   | pointer_qualifier_list pointer_qualifier
   ;
 
+/* A parameter's array size may follow qualifiers and `static`; it may name an earlier parameter. */
+array_qualifiers
+  : type_qualifier_list                             { ctx->parameter_size = true; }
+  | STATIC                                          { ctx->parameter_size = true; }
+  | STATIC type_qualifier_list                      { ctx->parameter_size = true; }
+  | type_qualifier_list STATIC                      { ctx->parameter_size = true; }
+  ;
+
 pointer_qualifier
   : type_qualifier
+  | ATOMIC
   | attribute_specifier                             { PointerAttributes(*ctx, $1); }
   ;
 
@@ -406,11 +425,11 @@ parameter_declaration
 type_name
   : specifier_qualifier_list                        {
       ctx->type_seen = false;
-      $$ = TypeName(*ctx, $1, ctx->NewDeclarator());
+      $$ = TypeName(*ctx, *run, $1, ctx->NewDeclarator());
     }
   | specifier_qualifier_list abstract_declarator    {
       ctx->type_seen = false;
-      $$ = TypeName(*ctx, $1, $2);
+      $$ = TypeName(*ctx, *run, $1, $2);
     }
   ;
 
@@ -424,8 +443,20 @@ direct_abstract_declarator
   : '(' abstract_declarator ')'                     { $$ = $2; }
   | '[' ']'                                         { $$ = ctx->NewDeclarator(); AddDimension(*ctx, $$, NoValue()); }
   | '[' constant_expression ']'                     { $$ = ctx->NewDeclarator(); AddDimension(*ctx, $$, $2); }
+  | '[' type_qualifier_list ']'                     { $$ = ctx->NewDeclarator(); AddDimension(*ctx, $$, NoValue()); }
+  | '[' array_qualifiers constant_expression ']'    {
+      $$ = ctx->NewDeclarator();
+      ctx->parameter_size = false;
+      AddDimension(*ctx, $$, $3);
+    }
   | direct_abstract_declarator '[' ']'              { $$ = $1; AddDimension(*ctx, $$, NoValue()); }
   | direct_abstract_declarator '[' constant_expression ']' { $$ = $1; AddDimension(*ctx, $$, $3); }
+  | direct_abstract_declarator '[' type_qualifier_list ']' { $$ = $1; AddDimension(*ctx, $$, NoValue()); }
+  | direct_abstract_declarator '[' array_qualifiers constant_expression ']' {
+      $$ = $1;
+      ctx->parameter_size = false;
+      AddDimension(*ctx, $$, $4);
+    }
   | '(' ')'                                         { $$ = ctx->NewDeclarator(); $$->code |= typecode::kFunction; }
   | '(' parameter_type_list ')'                     { $$ = ctx->NewDeclarator(); $$->code |= typecode::kFunction; }
   | direct_abstract_declarator '(' ')'              { $$ = $1; $$->code |= typecode::kFunction; }

@@ -23,8 +23,14 @@ inline Specifier SpecialSpecifier(uint16_t w, uint8_t what) {
   s.special = what;
   return s;
 }
+// _Complex or _Atomic, which modify the type that the other specifiers give.
+inline Specifier ModifierSpecifier(uint8_t what) {
+  Specifier s = MakeSpecifier(0, false, 0, nullptr);
+  s.modifiers = what;
+  return s;
+}
 // The type of a cast, sizeof or _Alignas: the specifier's word over the abstract declarator `d`.
-Declarator* TypeName(ParseContext& ctx, const Specifier& specifier, Declarator* d);
+Declarator* TypeName(ParseContext& ctx, const ParseRun& run, const Specifier& specifier, Declarator* d);
 
 // Records the declarators of one declaration as typedefs or objects and releases them.
 void Declare(ParseContext& ctx, const ParseRun& run, const Specifier& specifier, const DeclaratorList& list);
@@ -55,6 +61,8 @@ Specifier RecordSpecifier(ParseContext& ctx, const Specifier& keyword, Name* nam
 void PointerAttributes(ParseContext& ctx, const Attributes& attrs);
 // aligned(N) and _Alignas(N): N must be a power of two.
 Attributes AlignedAttribute(ParseContext& ctx, const ConstValue& alignment);
+// vector_size(N): N must be a power of two.
+Attributes VectorAttribute(ParseContext& ctx, const ConstValue& bytes);
 // mode(M) for the integer modes QI, HI, SI, DI, word and pointer (and byte); others are reported.
 Attributes ModeAttribute(ParseContext& ctx, Name* mode);
 void StaticAssert(ParseContext& ctx, const ConstValue& condition);

@@ -390,6 +390,11 @@ class TwinSizes : public SizeOfAnswers {
     if (agree_) agree_ = second_.ModeWord(mode, word) == moded;
     return moded;
   }
+  uint32_t LargestAlignment() override {
+    const uint32_t largest = first_.LargestAlignment();
+    if (agree_) agree_ = second_.LargestAlignment() == largest;
+    return largest;
+  }
   bool agree() const { return agree_; }
 
  private:

@@ -46,8 +46,15 @@ inline const char* Spelling(uint8_t s) {
 }
 }  // namespace special
 
+// What _Complex and _Atomic make of the type they stand with (bits; any words may join them).
+namespace modifier {
+inline constexpr uint8_t kComplex = 1;  // two of the type, aligned as one
+inline constexpr uint8_t kAtomic = 2;   // the type, aligned to its size where gcc raises the alignment
+}  // namespace modifier
+
 // Specifiers of a declaration: storage byte, base-type word and the tag or typedef name.
-// A lone type specifier carries `is_signed` for `signed`, whose word is 0.
+// A lone type specifier carries `is_signed` for `signed`, whose word is 0. `typed` tells that a type
+// specifier stands among them (qualifiers, storage classes, attributes and modifiers alone are not).
 struct Specifier {
   uint8_t storage;
   bool is_signed;
@@ -55,9 +62,11 @@ struct Specifier {
   Name* name;
   Attributes attrs;  // all zero when not given
   uint8_t special;
+  uint8_t modifiers;  // see `modifier`
+  bool typed;
 };
 inline Specifier MakeSpecifier(uint8_t storage, bool is_signed, uint16_t word, Name* name) {
-  return Specifier{storage, is_signed, word, name, Attributes{0, false, kModeNone}, special::kNone};
+  return Specifier{storage, is_signed, word, name, Attributes{0, false, kModeNone, 0}, special::kNone, 0, false};
 }
 
 // A declarator, an abstract declarator, or a type name (then `type_name` and the full code are set).
@@ -145,6 +154,9 @@ class ParseContext {
   int union_counter = 0;
   int enum_counter = 0;
   int64_t running_value = -1;
+  // Set while the size of an array parameter follows a qualifier or `static` (`[__restrict n]`): a name
+  // there may be an earlier parameter, whose value is not known and not needed.
+  bool parameter_size = false;
   // #pragma pack: the alignment limit in force (0: none) and those saved by push.
   uint32_t pack_current = 0;
   std::vector<uint32_t> pack_stack;
