@@ -491,7 +491,7 @@ assignment_expression
   : operator_expression                             { $$ = $1; }
   | unary_expression '=' assignment_expression      { $$ = $1.valid ? Convert($3, $1.word) : NoValue(); }
   | unary_expression assignment_operator assignment_expression {
-      $$ = $1.valid ? Convert(Binary($2, $1, $3), $1.word) : NoValue();
+      $$ = $1.valid ? Convert(Arithmetic(*ctx, $2, $1, $3), $1.word) : NoValue();
     }
   ;
 
@@ -534,8 +534,8 @@ operator_expression
   | operator_expression '+' operator_expression     { $$ = Binary(ConstOp::kAdd, $1, $3); }
   | operator_expression '-' operator_expression     { $$ = Binary(ConstOp::kSub, $1, $3); }
   | operator_expression '*' operator_expression     { $$ = Binary(ConstOp::kMul, $1, $3); }
-  | operator_expression '/' operator_expression     { $$ = Binary(ConstOp::kDiv, $1, $3); }
-  | operator_expression '%' operator_expression     { $$ = Binary(ConstOp::kMod, $1, $3); }
+  | operator_expression '/' operator_expression     { $$ = Arithmetic(*ctx, ConstOp::kDiv, $1, $3); }
+  | operator_expression '%' operator_expression     { $$ = Arithmetic(*ctx, ConstOp::kMod, $1, $3); }
   ;
 
 /* The operand of a cast or of a unary operator. */

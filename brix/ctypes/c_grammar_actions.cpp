@@ -463,6 +463,14 @@ ConstValue IdentifierValue(ParseContext& ctx, Name* name) {
   return b->value;
 }
 
+ConstValue Arithmetic(ParseContext& ctx, ConstOp op, const ConstValue& a, const ConstValue& b) {
+  if ((op == ConstOp::kDiv || op == ConstOp::kMod) && b.valid && !IsFloatWord(a.word) && !IsFloatWord(b.word) && !IsNonZero(b)) {
+    ctx.Report("Division by zero.");
+    return NoValue();
+  }
+  return Binary(op, a, b);
+}
+
 ConstValue CastValue(ParseContext& ctx, Declarator* type, const ConstValue& value) {
   Name* name = type->type_name;
   const uint32_t code = type->code;

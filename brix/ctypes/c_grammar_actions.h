@@ -79,6 +79,8 @@ Enumerator DeclareEnumerator(ParseContext& ctx, Name* name, int64_t value);
 Specifier CloseEnum(ParseContext& ctx, const ParseRun& run, Name* tag, std::vector<Enumerator>* list, Attributes attrs, const Attributes& after);
 
 ConstValue IdentifierValue(ParseContext& ctx, Name* name);
+// `a op b`; an integer division or remainder by zero is reported ("Division by zero.") and has no value.
+ConstValue Arithmetic(ParseContext& ctx, ConstOp op, const ConstValue& a, const ConstValue& b);
 // Both release the type name's declarator.
 ConstValue CastValue(ParseContext& ctx, Declarator* type, const ConstValue& value);
 ConstValue SizeOfType(ParseContext& ctx, const ParseRun& run, Declarator* type);
