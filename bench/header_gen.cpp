@@ -3,12 +3,15 @@
 // occasional inline body and NVRAM block, and the identifier enums and test-header structures that
 // the target information job looks for.
 //
-//   brix_header_gen [--firmware] SIZE_MB OUTPUT [SEED]
+//   brix_header_gen [--firmware | --distinct] SIZE_MB OUTPUT [SEED]
 //
 // --firmware shapes the text more like a handset's headers: long names that share long prefixes and
 // suffixes, records that hold pointers and longs measured by many sizeof (so a PC description with
 // 8-byte pointers or longs gives other values and the PC parse cannot take the target's tables), and
 // NVRAM blocks in about every other module.
+// --distinct is the firmware shape with names drawn mostly once, as in headers gathered from many
+// teams: every member and parameter has a name of its own behind its module's and record's long shared
+// prefix (over 600,000 distinct identifiers in 50 MB), and NVRAM blocks in about a fifth of the modules.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,9 +21,15 @@
 
 namespace {
 
+const char* const kFieldWords[] = {"cfg_param", "meas_val", "timer_cnt", "ncell_idx", "sig_qual",
+                                   "retx_cnt",  "buf_addr", "cc_state",  "codec_mode", "ph_report"};
+constexpr int kFieldWordCount = sizeof(kFieldWords) / sizeof(kFieldWords[0]);
+
 class Generator {
  public:
-  Generator(uint32_t seed, bool firmware) : rng_(seed), firmware_(firmware) {}
+  enum class Shape { kPlain, kFirmware, kDistinct };
+  Generator(uint32_t seed, Shape shape)
+      : rng_(seed), firmware_(shape != Shape::kPlain), distinct_(shape == Shape::kDistinct) {}
 
   std::string Run(size_t target_bytes) {
     Line("# 1 \"fw_all.c\"");
@@ -67,7 +76,9 @@ class Generator {
 
   // A member declaration line of a firmware structure, from the module's types so far.
   std::string Member(const std::string& mod, int i, const std::vector<std::string>& types) {
-    const std::string name = firmware_ ? mod + "_param_field_" + std::to_string(i) + "_value" : "f" + std::to_string(i);
+    const std::string name = distinct_   ? record_prefix_ + kFieldWords[Pick(kFieldWordCount)] + "_" + std::to_string(i)
+                             : firmware_ ? mod + "_param_field_" + std::to_string(i) + "_value"
+                                         : "f" + std::to_string(i);
     const std::string max = Upper(mod) + "_MAX_ITEMS";
     if (firmware_) {
       switch (Pick(16)) {
@@ -81,16 +92,21 @@ class Generator {
         default: break;
       }
     }
+    // The parts of a nested or function-pointer member: shared short names, or under --distinct names of
+    // their own behind the member's.
+    const auto part = [&](const char* short_name) { return distinct_ ? name + "_" + short_name : std::string(short_name); };
     switch (Pick(12)) {
       case 0: return "kal_uint8 " + name + "[" + max + "];";
       case 1: return "kal_uint16 " + name + "[(" + max + " + 1) / 2];";
       case 2: return "kal_uint32 " + name + ";";
       case 3: return "kal_int16 " + name + "[sizeof(kal_uint32) * 2];";
       case 4: return "kal_bool " + name + ";";
-      case 5: return "void (*" + name + ")(kal_uint32 evt, void *user_data);";
+      case 5: return "void (*" + name + ")(kal_uint32 " + part("evt") + ", void *" + part("user_data") + ");";
       case 6: return "kal_uint8 *" + name + ";";
-      case 7: return "union { kal_uint32 w; kal_uint16 h[2]; kal_uint8 b[4]; } " + name + ";";
-      case 8: return "struct { kal_uint8 id; kal_int32 value; kal_uint8 pad[3]; } " + name + "[2];";
+      case 7:
+        return "union { kal_uint32 " + part("w") + "; kal_uint16 " + part("h") + "[2]; kal_uint8 " + part("b") + "[4]; } " + name + ";";
+      case 8:
+        return "struct { kal_uint8 " + part("id") + "; kal_int32 " + part("value") + "; kal_uint8 " + part("pad") + "[3]; } " + name + "[2];";
       case 9:
         if (!types.empty()) return types[Pick(static_cast<int>(types.size()))] + " " + name + ";";
         return "kal_uint64 " + name + ";";
@@ -125,6 +141,7 @@ class Generator {
     const int records = 6 + Pick(6);
     for (int r = 0; r < records; ++r) {
       const std::string tname = mod + (firmware_ ? "_record_" + std::to_string(r) + "_context_info_struct" : "_rec" + std::to_string(r) + "_struct");
+      record_prefix_ = mod + "_r" + std::to_string(r) + "_";
       const bool is_union = Pick(8) == 0;
       Line(std::string("typedef ") + (is_union ? "union " : "struct ") + "{");
       const int members = 3 + Pick(10);
@@ -148,7 +165,13 @@ class Generator {
     Line("extern kal_uint32 " + mod + "_counter;");
     Line("extern const kal_uint8 " + mod + "_table[" + up + "_MAX_ITEMS];");
     Line("extern void " + mod + "_main(kal_uint32 event, " + types[0] + " *req);");
-    Line("extern kal_int32 " + mod + "_get(const " + types.back() + " *cfg, kal_uint8 *buf, kal_uint16 len);");
+    if (distinct_) {
+      // Parameters named after their function, as many teams' prototypes are.
+      Line("extern kal_int32 " + mod + "_get(const " + types.back() + " *" + mod + "_get_config_param, kal_uint8 *" + mod +
+           "_get_buffer_param, kal_uint16 " + mod + "_get_length_param);");
+    } else {
+      Line("extern kal_int32 " + mod + "_get(const " + types.back() + " *cfg, kal_uint8 *buf, kal_uint16 len);");
+    }
     Line("void " + mod + "_log(const char *fmt, ...);");
     if (Pick(4) == 0) {
       Line("__inline kal_uint32 " + mod + "_min(kal_uint32 a, kal_uint32 b)");
@@ -157,7 +180,7 @@ class Generator {
       Line("  return b;");
       Line("}");
     }
-    if (Pick(firmware_ ? 2 : 6) == 0) {
+    if (Pick(distinct_ ? 5 : firmware_ ? 2 : 6) == 0) {
       Line("BEGIN_NVRAM_DATA");
       const int count = firmware_ ? 1 + Pick(3) : 1;
       for (int k = 0; k < count; ++k) {
@@ -218,6 +241,8 @@ class Generator {
 
   std::mt19937 rng_;
   bool firmware_;
+  bool distinct_;
+  std::string record_prefix_;  // the record whose members are being written, for --distinct names
   std::string out_;
   int line_ = 0;
   std::vector<std::string> modules_, messages_, lids_;
@@ -227,13 +252,15 @@ class Generator {
 
 int main(int argc, char** argv) {
   const char* const program = argv[0];
-  const bool firmware = argc > 1 && std::strcmp(argv[1], "--firmware") == 0;
-  if (firmware) {
+  Generator::Shape shape = Generator::Shape::kPlain;
+  if (argc > 1 && std::strcmp(argv[1], "--firmware") == 0) shape = Generator::Shape::kFirmware;
+  if (argc > 1 && std::strcmp(argv[1], "--distinct") == 0) shape = Generator::Shape::kDistinct;
+  if (shape != Generator::Shape::kPlain) {
     --argc;
     ++argv;
   }
   if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: %s [--firmware] SIZE_MB OUTPUT [SEED]\n", program);
+    std::fprintf(stderr, "usage: %s [--firmware | --distinct] SIZE_MB OUTPUT [SEED]\n", program);
     return 2;
   }
   const double mb = std::atof(argv[1]);
@@ -242,7 +269,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "error: SIZE_MB must be positive\n");
     return 2;
   }
-  const std::string text = Generator(seed, firmware).Run(static_cast<size_t>(mb * 1024 * 1024));
+  const std::string text = Generator(seed, shape).Run(static_cast<size_t>(mb * 1024 * 1024));
   std::FILE* f = std::fopen(argv[2], "wb");
   if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
     std::fprintf(stderr, "error: cannot write %s\n", argv[2]);

@@ -6,7 +6,7 @@
 %define api.pure full
 %define api.prefix {cdecl_yy}
 %param {yyscan_t scanner}
-%parse-param {brix::ParseContext* ctx}
+%parse-param {brix::ParseContext* ctx} {const brix::ParseRun* run}
 
 %code requires {
 #include <cstdint>
@@ -24,13 +24,13 @@ int cdecl_yylex(CDECL_YYSTYPE* yylval_param, yyscan_t yyscanner);
 #include <cstring>
 #include <string>
 #include "c_grammar_actions.h"
+#include "language.h"
 
 #define YYMAXDEPTH 500
 #define YYINITDEPTH 500
 
-static void cdecl_yyerror(yyscan_t, brix::ParseContext* ctx, const char* message) {
-  // Bison calls an exhausted parse stack "memory exhausted".
-  ctx->Report(std::strcmp(message, "memory exhausted") == 0 ? "yacc stack overflow" : message);
+static void cdecl_yyerror(yyscan_t, brix::ParseContext* ctx, const brix::ParseRun*, const char* message) {
+  ctx->Report(brix::ParserMessage(message));
 }
 
 using namespace brix;
@@ -65,6 +65,7 @@ using namespace brix::actions;
 %token ATTRIBUTE 303 ATTR_WORD 304 ATTR_PACKED 305 ATTR_ALIGNED 306 ASM 307 RESTRICT 308 BOOL 309
 %token INT128 310 FLOAT16 311 FLOAT128 312 FLOAT64X 313 TYPEOF 314 STATIC_ASSERT 315 ALIGNAS 316
 %token NORETURN 317 VA_LIST 318 ALIGNOF 319 THREAD_LOCAL 320 PRAGMA_PACK 321 ATTR_MODE 322
+%token ATTR_VECTOR_SIZE 323 COMPLEX 324 ATOMIC 325
 
 /* Attributes right after a structure, union or enum body belong to that type, not to the
    declaration's specifiers. */
@@ -118,7 +119,7 @@ declaration
       ctx->FreeDeclarators($1.first);
       ctx->type_seen = false;
     }
-  | declaration_specifiers init_declarator_list ';' { ctx->type_seen = false; Declare(*ctx, $1, $2); }
+  | declaration_specifiers init_declarator_list ';' { ctx->type_seen = false; Declare(*ctx, *run, $1, $2); }
   | ';'                                             { ctx->type_seen = false; }
   | static_assert_declaration
   | PRAGMA_PACK CONSTANT                            { ApplyPackPragma(*ctx, $2); }
@@ -189,7 +190,8 @@ attribute
   : %empty                                          { $$ = Attributes{}; }
   | ATTR_WORD                                       { $$ = Attributes{}; }
   | ATTR_PACKED                                     { $$ = Attributes{}; $$.packed = true; }
-  | ATTR_ALIGNED                                    { $$ = Attributes{}; ctx->Report("Attribute aligned without an alignment is not supported."); }
+  | ATTR_ALIGNED                                    { $$ = AlignedAttribute(*ctx, IntValue(word::kInt, run->sizes->LargestAlignment())); }
+  | ATTR_VECTOR_SIZE '(' constant_expression ')'    { $$ = VectorAttribute(*ctx, $3); }
   | ATTR_ALIGNED '(' constant_expression ')'        { $$ = AlignedAttribute(*ctx, $3); }
   | ATTR_MODE '(' IDENTIFIER ')'                    { $$ = ModeAttribute(*ctx, $3); }
   ;
@@ -203,7 +205,7 @@ body_attributes
 /* GCC's attributes and C11's _Alignas among a declaration's specifiers. */
 layout_specifier
   : attribute_specifier                             { $$ = $1; }
-  | ALIGNAS '(' save_type_seen type_name ')'        { ctx->type_seen = $3; $$ = AlignedAttribute(*ctx, AlignOfType(*ctx, $4)); }
+  | ALIGNAS '(' save_type_seen type_name ')'        { ctx->type_seen = $3; $$ = AlignedAttribute(*ctx, AlignOfType(*ctx, *run, $4)); }
   | ALIGNAS '(' save_type_seen constant_expression ')' { ctx->type_seen = $3; $$ = AlignedAttribute(*ctx, $4); }
   ;
 
@@ -241,18 +243,21 @@ type_specifier
   | FLOAT16    { $$ = SpecialSpecifier(word::kFloat, special::kFloat16); ctx->type_seen = true; }
   | FLOAT128   { $$ = SpecialSpecifier(word::kLongDouble, special::kFloat128); ctx->type_seen = true; }
   | TYPEOF     { $$ = SpecialSpecifier(word::kInt, special::kTypeof); ctx->type_seen = true; }
+  /* Modifiers of the type they stand with; a type name may still follow. */
+  | COMPLEX    { $$ = ModifierSpecifier(modifier::kComplex); }
+  | ATOMIC     { $$ = ModifierSpecifier(modifier::kAtomic); }
   ;
 
 /* A body closes at its "}", before the token after it is read: that token is then scanned as one
    that follows a type. Attributes on the keyword (before the tag) or after the body describe the record. */
 struct_or_union_specifier
   : struct_or_union IDENTIFIER '{' { OpenTaggedBody(*ctx, $1, $2); } struct_declaration_list '}' {
-      CloseBody(*ctx, $1, $2, $5);
+      CloseBody(*ctx, *run, $1, $2, $5);
     } body_attributes {
       $$ = RecordSpecifier(*ctx, $1, $2, $8);
     }
   | struct_or_union '{' { ctx->OpenScope(); } struct_declaration_list '}' {
-      $<name>$ = CloseBody(*ctx, $1, nullptr, $4);
+      $<name>$ = CloseBody(*ctx, *run, $1, nullptr, $4);
     } body_attributes {
       $$ = RecordSpecifier(*ctx, $1, $<name>6, $7);
       $$.special = special::kAnonymousBody;
@@ -272,7 +277,7 @@ struct_declaration_list
   | struct_declaration_list specifier_qualifier_list struct_declarator_list ';' {
       ctx->type_seen = false;
       $$ = $1;
-      AddMembers(*ctx, *$$, $2, $3);
+      AddMembers(*ctx, *run, *$$, $2, $3);
     }
   | struct_declaration_list specifier_qualifier_list ';' {
       ctx->type_seen = false;
@@ -319,9 +324,9 @@ struct_declarator
   ;
 
 enum_specifier
-  : enum_keyword '{' enumerator_list '}' body_attributes { $$ = CloseEnum(*ctx, nullptr, $3, $1, $5); }
+  : enum_keyword '{' enumerator_list '}' body_attributes { $$ = CloseEnum(*ctx, *run, nullptr, $3, $1, $5); }
   | enum_keyword IDENTIFIER '{' { OpenEnumBody(*ctx, $2); } enumerator_list '}' body_attributes {
-      $$ = CloseEnum(*ctx, $2, $5, $1, $7);
+      $$ = CloseEnum(*ctx, *run, $2, $5, $1, $7);
     }
   | enum_keyword IDENTIFIER                         { $$ = MakeSpecifier(0, false, word::kEnum, $2); }
   ;
@@ -360,6 +365,11 @@ direct_declarator
   | direct_declarator '[' constant_expression ']'   { $$ = $1; AddDimension(*ctx, $$, $3); }
   | direct_declarator '[' ']'                       { $$ = $1; AddDimension(*ctx, $$, NoValue()); }
   | direct_declarator '[' type_qualifier_list ']'   { $$ = $1; AddDimension(*ctx, $$, NoValue()); }
+  | direct_declarator '[' array_qualifiers constant_expression ']' {
+      $$ = $1;
+      ctx->parameter_size = false;
+      AddDimension(*ctx, $$, $4);
+    }
   | direct_declarator '(' parameter_type_list ')'   { $$ = $1; $$->code |= typecode::kFunction; }
   | direct_declarator '(' ')'                       { $$ = $1; $$->code |= typecode::kFunction; }
   ;
@@ -381,8 +391,17 @@ pointer_qualifier_list
   | pointer_qualifier_list pointer_qualifier
   ;
 
+/* A parameter's array size may follow qualifiers and `static`; it may name an earlier parameter. */
+array_qualifiers
+  : type_qualifier_list                             { ctx->parameter_size = true; }
+  | STATIC                                          { ctx->parameter_size = true; }
+  | STATIC type_qualifier_list                      { ctx->parameter_size = true; }
+  | type_qualifier_list STATIC                      { ctx->parameter_size = true; }
+  ;
+
 pointer_qualifier
   : type_qualifier
+  | ATOMIC
   | attribute_specifier                             { PointerAttributes(*ctx, $1); }
   ;
 
@@ -406,11 +425,11 @@ parameter_declaration
 type_name
   : specifier_qualifier_list                        {
       ctx->type_seen = false;
-      $$ = TypeName(*ctx, $1, ctx->NewDeclarator());
+      $$ = TypeName(*ctx, *run, $1, ctx->NewDeclarator());
     }
   | specifier_qualifier_list abstract_declarator    {
       ctx->type_seen = false;
-      $$ = TypeName(*ctx, $1, $2);
+      $$ = TypeName(*ctx, *run, $1, $2);
     }
   ;
 
@@ -424,8 +443,20 @@ direct_abstract_declarator
   : '(' abstract_declarator ')'                     { $$ = $2; }
   | '[' ']'                                         { $$ = ctx->NewDeclarator(); AddDimension(*ctx, $$, NoValue()); }
   | '[' constant_expression ']'                     { $$ = ctx->NewDeclarator(); AddDimension(*ctx, $$, $2); }
+  | '[' type_qualifier_list ']'                     { $$ = ctx->NewDeclarator(); AddDimension(*ctx, $$, NoValue()); }
+  | '[' array_qualifiers constant_expression ']'    {
+      $$ = ctx->NewDeclarator();
+      ctx->parameter_size = false;
+      AddDimension(*ctx, $$, $3);
+    }
   | direct_abstract_declarator '[' ']'              { $$ = $1; AddDimension(*ctx, $$, NoValue()); }
   | direct_abstract_declarator '[' constant_expression ']' { $$ = $1; AddDimension(*ctx, $$, $3); }
+  | direct_abstract_declarator '[' type_qualifier_list ']' { $$ = $1; AddDimension(*ctx, $$, NoValue()); }
+  | direct_abstract_declarator '[' array_qualifiers constant_expression ']' {
+      $$ = $1;
+      ctx->parameter_size = false;
+      AddDimension(*ctx, $$, $4);
+    }
   | '(' ')'                                         { $$ = ctx->NewDeclarator(); $$->code |= typecode::kFunction; }
   | '(' parameter_type_list ')'                     { $$ = ctx->NewDeclarator(); $$->code |= typecode::kFunction; }
   | direct_abstract_declarator '(' ')'              { $$ = $1; $$->code |= typecode::kFunction; }
@@ -460,7 +491,7 @@ assignment_expression
   : operator_expression                             { $$ = $1; }
   | unary_expression '=' assignment_expression      { $$ = $1.valid ? Convert($3, $1.word) : NoValue(); }
   | unary_expression assignment_operator assignment_expression {
-      $$ = $1.valid ? Convert(Binary($2, $1, $3), $1.word) : NoValue();
+      $$ = $1.valid ? Convert(Arithmetic(*ctx, $2, $1, $3), $1.word) : NoValue();
     }
   ;
 
@@ -503,8 +534,8 @@ operator_expression
   | operator_expression '+' operator_expression     { $$ = Binary(ConstOp::kAdd, $1, $3); }
   | operator_expression '-' operator_expression     { $$ = Binary(ConstOp::kSub, $1, $3); }
   | operator_expression '*' operator_expression     { $$ = Binary(ConstOp::kMul, $1, $3); }
-  | operator_expression '/' operator_expression     { $$ = Binary(ConstOp::kDiv, $1, $3); }
-  | operator_expression '%' operator_expression     { $$ = Binary(ConstOp::kMod, $1, $3); }
+  | operator_expression '/' operator_expression     { $$ = Arithmetic(*ctx, ConstOp::kDiv, $1, $3); }
+  | operator_expression '%' operator_expression     { $$ = Arithmetic(*ctx, ConstOp::kMod, $1, $3); }
   ;
 
 /* The operand of a cast or of a unary operator. */
@@ -533,9 +564,9 @@ unary_operation
   | '~' cast_expression                             { $$ = Unary(ConstUnary::kNot, $2); }
   | '!' cast_expression                             { $$ = Unary(ConstUnary::kLogNot, $2); }
   | SIZEOF unary_expression                         { $$ = NoValue(); }
-  | SIZEOF '(' type_name ')'                        { $$ = SizeOfType(*ctx, $3); ctx->type_seen = true; }
+  | SIZEOF '(' type_name ')'                        { $$ = SizeOfType(*ctx, *run, $3); ctx->type_seen = true; }
   | ALIGNOF unary_expression                        { $$ = NoValue(); }
-  | ALIGNOF '(' type_name ')'                       { $$ = AlignOfType(*ctx, $3); ctx->type_seen = true; }
+  | ALIGNOF '(' type_name ')'                       { $$ = AlignOfType(*ctx, *run, $3); ctx->type_seen = true; }
   ;
 
 /* Primary expressions and their postfix forms. */

@@ -76,7 +76,32 @@ void Merge(ParseContext& ctx, uint16_t m, Specifier& current) {
 void MergeExtras(const Specifier& t, Specifier& current) {
   MergeAttributes(current.attrs, t.attrs);
   if (current.special == special::kNone) current.special = t.special;
+  current.modifiers |= t.modifiers;
 }
+
+// The power of two `value` as the log2 + 1 that Attributes keep; 0 (after a report naming `what`)
+// when it is none or above 2^28, the largest GCC accepts.
+uint8_t PowerOfTwo(ParseContext& ctx, const ConstValue& value, const char* what) {
+  if (!value.valid) {
+    ctx.Report(std::string(what) + " is not a constant.");
+    return 0;
+  }
+  const int64_t n = ToInt64(value);
+  if (n <= 0 || n > (int64_t{1} << 28) || (n & (n - 1)) != 0) {
+    ctx.Report(std::string(what) + " " + std::to_string(n) + " is not a power of 2.");
+    return 0;
+  }
+  uint8_t log2 = 0;
+  while ((int64_t{1} << log2) < n) ++log2;
+  return static_cast<uint8_t>(log2 + 1);
+}
+
+uint8_t Log2Plus1(uint32_t n) {
+  uint8_t log2 = 0;
+  while ((uint32_t{1} << log2) < n) ++log2;
+  return static_cast<uint8_t>(log2 + 1);
+}
+
 
 // Reports a type the model cannot lay out where a layout needs it; true when it was one.
 bool ReportUnmodelled(ParseContext& ctx, const Specifier& s) {
@@ -92,15 +117,58 @@ uint32_t DeclaratorWord(const Specifier& s, uint32_t code) {
   return code;
 }
 
+// The declared type of one declarator, with what the specifier's modifiers and the vector_size
+// attribute make of it, stored as the nearest type the model has: _Complex T as an array of two T
+// (the innermost dimension), a vector of N bytes as an array of N / sizeof(T) elements of T aligned
+// to N but not beyond the platform's largest alignment (gcc without wider vector units), _Atomic T as T aligned to its size where gcc raises it (sizes 2, 4, 8 and 16). They apply to
+// the specifier's type, so a pointer or a function takes none of them. `word` is the specifier's word
+// after its mode; the declarator's dimensions and `attrs` grow as needed. Returns the type code.
+uint32_t DeclaredType(ParseContext& ctx, SizeOfAnswers& sizes, const Specifier& s, uint16_t word, Declarator* d, Attributes& attrs) {
+  const uint32_t low = DeclaratorWord(s, d->code);
+  uint32_t code = (static_cast<uint32_t>(word) << 16) | low;
+  if (!s.modifiers && !attrs.vector_log2) return code;
+  if (typecode::PointerDepth(code) != 0 || (code & typecode::kFunction) || typecode::IsBitField(code)) return code;
+  const uint32_t element = static_cast<uint32_t>(word) << 16;
+  bool too_deep = false;
+  uint32_t inner = 0;  // the innermost dimension the modifiers add
+  if (s.modifiers & modifier::kComplex) inner = 2;
+  if (attrs.vector_log2) {
+    const uint32_t bytes = uint32_t{1} << (attrs.vector_log2 - 1);
+    const uint32_t size = sizes.Measure(element, s.name, {}, false, too_deep) * (inner ? inner : 1);
+    if (size == 0 || bytes % size != 0) {
+      ctx.Report("Vector size " + std::to_string(bytes) + " is not a multiple of its element's size.");
+      return code;
+    }
+    inner = bytes / size * (inner ? inner : 1);
+    attrs.align_log2 = std::max(attrs.align_log2, Log2Plus1(std::min(bytes, sizes.LargestAlignment())));
+  } else if (s.modifiers & modifier::kAtomic) {
+    const std::span<const uint32_t> pair(&inner, inner ? 1 : 0);
+    const uint32_t type = element + (inner ? 1u << typecode::kDimShift : 0);
+    const uint32_t size = sizes.Measure(type, s.name, pair, false, too_deep);
+    const uint32_t align = sizes.Measure(type, s.name, pair, true, too_deep);
+    if (size > align && size <= 16 && (size & (size - 1)) == 0) attrs.align_log2 = std::max(attrs.align_log2, Log2Plus1(size));
+  }
+  if (too_deep) ctx.Report("Type is nested too deeply.");
+  if (inner) {
+    if (typecode::DimCount(code) == 15) {
+      ctx.Report("Too many array dimensions.");
+      return code;
+    }
+    d->dims.push_back(inner);
+    code += 1u << typecode::kDimShift;
+  }
+  return code;
+}
+
 // The base word after GCC's mode attribute, which gives an integer type another size.
-uint16_t ModedWord(ParseContext& ctx, uint16_t w, const Attributes& attrs) {
+uint16_t ModedWord(ParseContext& ctx, SizeOfAnswers& sizes, uint16_t w, const Attributes& attrs) {
   if (attrs.mode == kModeNone) return w;
   const uint16_t kind = static_cast<uint16_t>(w & ~word::kUnsigned);
   if (kind != word::kChar && kind != word::kShort && kind != word::kInt && kind != word::kLong && kind != word::kLongLong) {
     ctx.Report("Attribute mode on a type that is no integer is not supported.");
     return w;
   }
-  const uint16_t moded = ctx.sizes->ModeWord(attrs.mode, w);
+  const uint16_t moded = sizes.ModeWord(attrs.mode, w);
   if (moded == 0) {
     ctx.Report("Attribute mode names a size that no integer type of the platform has.");
     return w;
@@ -119,13 +187,12 @@ void DeclareTag(ParseContext& ctx, Name* tag, uint8_t kind, bool in_tables, cons
 
 // The name of a body without a tag: the prefix and the next number of its kind. A replay's grammar
 // makes the names its recording made, in the same order, and takes them from the tape.
-Name* AnonymousName(ParseContext& ctx, const char* prefix, int& counter) {
+Name* AnonymousName(ParseContext& ctx, TokenTape* tape, const char* prefix, int& counter) {
   char text[64];
   const size_t length = std::min(std::strlen(prefix), sizeof text - 12);
   std::memcpy(text, prefix, length);
   const char* end = std::to_chars(text + length, text + sizeof text, counter++).ptr;
   const std::string_view made(text, static_cast<size_t>(end - text));
-  TokenTape* tape = ctx.tape;
   if (tape && tape->replaying()) {
     if (Name* name = tape->NextMadeName(); name && name->text() == made) return name;
     return ctx.Intern(made);
@@ -141,6 +208,10 @@ Specifier FirstSpecifier(ParseContext& ctx, const Specifier& t) {
   Specifier s = MakeSpecifier(0, false, 0, nullptr);
   s.attrs = t.attrs;
   s.special = t.special;
+  s.modifiers = t.modifiers;
+  // A modifier alone leaves the type to the specifiers before it.
+  if (t.word == 0 && !t.is_signed) return s;
+  s.typed = true;
   if (IsTagWord(t.word)) {
     s.word = t.word;
     s.name = t.name;
@@ -153,15 +224,26 @@ Specifier FirstSpecifier(ParseContext& ctx, const Specifier& t) {
 }
 
 void MergeDeclarationSpecifier(ParseContext& ctx, const Specifier& t, Specifier& current) {
+  // A type specifier before qualifiers, storage classes, attributes or modifiers alone is the first
+  // one (`char const`, `struct t __attribute__((aligned(8))) t_t`), as C reads it.
+  if (!current.typed) {
+    Specifier first = FirstSpecifier(ctx, t);
+    first.storage = current.storage;
+    MergeExtras(current, first);
+    if (current.special != special::kNone) first.special = current.special;
+    current = first;
+    return;
+  }
   MergeExtras(t, current);
-  // An earlier `signed`, and any specifier met while only storage classes or qualifiers stood to
-  // its right, are dropped; tag and typedef words never merge with base words.
-  if (t.is_signed || current.word == 0 || IsTagWord(t.word)) return;
+  // An earlier `signed` or modifier adds no word, nor does anything merged into the word 0 that a
+  // lone `signed` leaves; tag and typedef words never merge with base words.
+  if (t.is_signed || t.word == 0 || current.word == 0 || IsTagWord(t.word)) return;
   Merge(ctx, t.word, current);
 }
 
 void MergeMemberSpecifier(ParseContext& ctx, const Specifier& t, Specifier& current) {
   MergeExtras(t, current);
+  if (t.word == 0 && !t.is_signed) return;  // a modifier
   if (IsTagWord(t.word)) {
     if (current.word == 0) {
       current.word = t.word;
@@ -184,7 +266,7 @@ Specifier TypedefSpecifier(ParseContext& ctx, Name* name) {
   return MakeSpecifier(0, false, word::kTypedef, name);
 }
 
-void Declare(ParseContext& ctx, const Specifier& specifier, const DeclaratorList& list) {
+void Declare(ParseContext& ctx, const ParseRun& run, const Specifier& specifier, const DeclaratorList& list) {
   if (specifier.word == 0) {
     ctx.Report("Type name is not available.");
   } else {
@@ -193,7 +275,7 @@ void Declare(ParseContext& ctx, const Specifier& specifier, const DeclaratorList
     for (Declarator* d = list.first; d; d = d->next) {
       Attributes attrs = specifier.attrs;
       MergeAttributes(attrs, d->attrs);
-      const uint32_t code = (static_cast<uint32_t>(ModedWord(ctx, specifier.word, attrs)) << 16) | DeclaratorWord(specifier, d->code);
+      const uint32_t code = DeclaredType(ctx, *run.sizes, specifier, ModedWord(ctx, *run.sizes, specifier.word, attrs), d, attrs);
       if (specifier.storage == 1) {
         ctx.scopes.Declare(d->name, kTypedefSymbol, code, NoValue(), specifier.special);
         ctx.tables.AddTypedef(TypedefEntry{d->name, code, AlignmentOf(attrs), specifier.name, ctx.tables.StoreDims(d->dims)});
@@ -213,10 +295,10 @@ void OpenTaggedBody(ParseContext& ctx, const Specifier& keyword, Name* tag) {
   ctx.scopes.Open();
 }
 
-Name* CloseBody(ParseContext& ctx, const Specifier& keyword, Name* tag, std::vector<Member>* members) {
+Name* CloseBody(ParseContext& ctx, const ParseRun& run, const Specifier& keyword, Name* tag, std::vector<Member>* members) {
   const bool is_union = keyword.word == word::kUnion;
   Name* name = tag ? tag
-                   : AnonymousName(ctx, is_union ? "union_gename_" : "struct_gename_",
+                   : AnonymousName(ctx, run.tape, is_union ? "union_gename_" : "struct_gename_",
                                    is_union ? ctx.union_counter : ctx.struct_counter);
   // The members are copied to the context's store; the list keeps its capacity for the next body.
   ctx.tables.AddRecord(is_union, name, *members);
@@ -246,36 +328,31 @@ void PointerAttributes(ParseContext& ctx, const Attributes& attrs) {
   if (attrs.align_log2) ctx.Report("Attribute aligned on a pointer is not supported.");
 }
 
-Declarator* TypeName(ParseContext& ctx, const Specifier& specifier, Declarator* d) {
+Declarator* TypeName(ParseContext& ctx, const ParseRun& run, const Specifier& specifier, Declarator* d) {
   ReportUnmodelled(ctx, specifier);
-  d->code = (static_cast<uint32_t>(specifier.word) << 16) | DeclaratorWord(specifier, d->code);
+  Attributes attrs = specifier.attrs;
+  d->code = DeclaredType(ctx, *run.sizes, specifier, specifier.word, d, attrs);
   d->type_name = specifier.name;
   d->special = specifier.special;
   return d;
 }
 
 Attributes AlignedAttribute(ParseContext& ctx, const ConstValue& alignment) {
-  Attributes a{0, false, kModeNone};
-  if (!alignment.valid) {
-    ctx.Report("Alignment is not a constant.");
-    return a;
-  }
-  const int64_t n = ToInt64(alignment);
-  // GCC accepts powers of two up to 2^28.
-  if (n <= 0 || n > (int64_t{1} << 28) || (n & (n - 1)) != 0) {
-    ctx.Report("Alignment " + std::to_string(n) + " is not a power of 2.");
-    return a;
-  }
-  uint8_t log2 = 0;
-  while ((int64_t{1} << log2) < n) ++log2;
-  a.align_log2 = static_cast<uint8_t>(log2 + 1);
+  Attributes a{};
+  a.align_log2 = PowerOfTwo(ctx, alignment, "Alignment");
+  return a;
+}
+
+Attributes VectorAttribute(ParseContext& ctx, const ConstValue& bytes) {
+  Attributes a{};
+  a.vector_log2 = PowerOfTwo(ctx, bytes, "Vector size");
   return a;
 }
 
 Attributes ModeAttribute(ParseContext& ctx, Name* mode) {
   std::string_view m = mode->text();
   if (m.size() > 4 && m.starts_with("__") && m.ends_with("__")) m = m.substr(2, m.size() - 4);
-  Attributes a{0, false, kModeNone};
+  Attributes a{};
   if (m == "QI" || m == "byte") a.mode = kModeQI;
   else if (m == "HI") a.mode = kModeHI;
   else if (m == "SI") a.mode = kModeSI;
@@ -311,13 +388,13 @@ void ApplyPackPragma(ParseContext& ctx, const ConstValue& code) {
   }
 }
 
-void AddMembers(ParseContext& ctx, std::vector<Member>& members, const Specifier& specifier, const DeclaratorList& list) {
+void AddMembers(ParseContext& ctx, const ParseRun& run, std::vector<Member>& members, const Specifier& specifier, const DeclaratorList& list) {
   ReportUnmodelled(ctx, specifier);
   for (Declarator* d = list.first; d; d = d->next) {
     Attributes attrs = specifier.attrs;
     MergeAttributes(attrs, d->attrs);
-    members.push_back(Member{(static_cast<uint32_t>(ModedWord(ctx, specifier.word, attrs)) << 16) | DeclaratorWord(specifier, d->code), attrs,
-                             specifier.name, IdentOf(d->name), ctx.tables.StoreDims(d->dims)});
+    const uint32_t code = DeclaredType(ctx, *run.sizes, specifier, ModedWord(ctx, *run.sizes, specifier.word, attrs), d, attrs);
+    members.push_back(Member{code, attrs, specifier.name, IdentOf(d->name), ctx.tables.StoreDims(d->dims)});
   }
   ctx.FreeDeclarators(list.first);
 }
@@ -356,8 +433,8 @@ Enumerator DeclareEnumerator(ParseContext& ctx, Name* name, int64_t value) {
   return Enumerator{name, v};
 }
 
-Specifier CloseEnum(ParseContext& ctx, Name* tag, std::vector<Enumerator>* list, Attributes attrs, const Attributes& after) {
-  Name* name = tag ? tag : AnonymousName(ctx, "enum_gename_", ctx.enum_counter);
+Specifier CloseEnum(ParseContext& ctx, const ParseRun& run, Name* tag, std::vector<Enumerator>* list, Attributes attrs, const Attributes& after) {
+  Name* name = tag ? tag : AnonymousName(ctx, run.tape, "enum_gename_", ctx.enum_counter);
   MergeAttributes(attrs, after);
   if (attrs.align_log2) ctx.Report("Attribute aligned on an enum is not supported.");
   EnumEntry e{name, 0, 0, std::vector<Enumerator>(list->begin(), list->end()), attrs.packed};
@@ -375,6 +452,7 @@ Specifier CloseEnum(ParseContext& ctx, Name* tag, std::vector<Enumerator>* list,
 ConstValue IdentifierValue(ParseContext& ctx, Name* name) {
   const Binding* b = ctx.scopes.FindSymbol(name);
   if (!b) {
+    if (ctx.parameter_size) return NoValue();  // an earlier parameter
     ctx.Report(std::string(name->text()) + " is not defined.");
     return NoValue();
   }
@@ -383,6 +461,14 @@ ConstValue IdentifierValue(ParseContext& ctx, Name* name) {
     return NoValue();
   }
   return b->value;
+}
+
+ConstValue Arithmetic(ParseContext& ctx, ConstOp op, const ConstValue& a, const ConstValue& b) {
+  if ((op == ConstOp::kDiv || op == ConstOp::kMod) && b.valid && !IsFloatWord(a.word) && !IsFloatWord(b.word) && !IsNonZero(b)) {
+    ctx.Report("Division by zero.");
+    return NoValue();
+  }
+  return Binary(op, a, b);
 }
 
 ConstValue CastValue(ParseContext& ctx, Declarator* type, const ConstValue& value) {
@@ -416,9 +502,9 @@ ConstValue CastValue(ParseContext& ctx, Declarator* type, const ConstValue& valu
 namespace {
 
 // sizeof or __alignof__ of a type name, as an int; releases the type name's declarator.
-ConstValue Measure(ParseContext& ctx, Declarator* type, bool alignment) {
+ConstValue Measure(ParseContext& ctx, SizeOfAnswers& sizes, Declarator* type, bool alignment) {
   bool too_deep = false;
-  const uint32_t value = ctx.sizes->Measure(type->code, type->type_name, type->dims, alignment, too_deep);
+  const uint32_t value = sizes.Measure(type->code, type->type_name, type->dims, alignment, too_deep);
   if (too_deep) ctx.Report("Type is nested too deeply.");
   ctx.FreeDeclarators(type);
   return IntValue(word::kInt, static_cast<int64_t>(value));
@@ -426,7 +512,7 @@ ConstValue Measure(ParseContext& ctx, Declarator* type, bool alignment) {
 
 }  // namespace
 
-ConstValue SizeOfType(ParseContext& ctx, Declarator* type) { return Measure(ctx, type, false); }
-ConstValue AlignOfType(ParseContext& ctx, Declarator* type) { return Measure(ctx, type, true); }
+ConstValue SizeOfType(ParseContext& ctx, const ParseRun& run, Declarator* type) { return Measure(ctx, *run.sizes, type, false); }
+ConstValue AlignOfType(ParseContext& ctx, const ParseRun& run, Declarator* type) { return Measure(ctx, *run.sizes, type, true); }
 
 }  // namespace brix::actions

@@ -23,18 +23,24 @@ inline Specifier SpecialSpecifier(uint16_t w, uint8_t what) {
   s.special = what;
   return s;
 }
+// _Complex or _Atomic, which modify the type that the other specifiers give.
+inline Specifier ModifierSpecifier(uint8_t what) {
+  Specifier s = MakeSpecifier(0, false, 0, nullptr);
+  s.modifiers = what;
+  return s;
+}
 // The type of a cast, sizeof or _Alignas: the specifier's word over the abstract declarator `d`.
-Declarator* TypeName(ParseContext& ctx, const Specifier& specifier, Declarator* d);
+Declarator* TypeName(ParseContext& ctx, const ParseRun& run, const Specifier& specifier, Declarator* d);
 
 // Records the declarators of one declaration as typedefs or objects and releases them.
-void Declare(ParseContext& ctx, const Specifier& specifier, const DeclaratorList& list);
+void Declare(ParseContext& ctx, const ParseRun& run, const Specifier& specifier, const DeclaratorList& list);
 
 // `keyword` is the specifier of "struct" or "union" with the attributes written on it.
 void OpenTaggedBody(ParseContext& ctx, const Specifier& keyword, Name* tag);
 // Enters the record; a body without a tag (null) gets a numbered name. Returns the record's name.
-Name* CloseBody(ParseContext& ctx, const Specifier& keyword, Name* tag, std::vector<Member>* members);
+Name* CloseBody(ParseContext& ctx, const ParseRun& run, const Specifier& keyword, Name* tag, std::vector<Member>* members);
 // Appends the members of one member declaration to `members` and releases its declarators.
-void AddMembers(ParseContext& ctx, std::vector<Member>& members, const Specifier& specifier, const DeclaratorList& list);
+void AddMembers(ParseContext& ctx, const ParseRun& run, std::vector<Member>& members, const Specifier& specifier, const DeclaratorList& list);
 // A member declaration without declarators: a member without a name when the specifier is a body
 // without a tag, else nothing.
 void AddAnonymousMember(std::vector<Member>& members, const Specifier& specifier);
@@ -55,6 +61,8 @@ Specifier RecordSpecifier(ParseContext& ctx, const Specifier& keyword, Name* nam
 void PointerAttributes(ParseContext& ctx, const Attributes& attrs);
 // aligned(N) and _Alignas(N): N must be a power of two.
 Attributes AlignedAttribute(ParseContext& ctx, const ConstValue& alignment);
+// vector_size(N): N must be a power of two.
+Attributes VectorAttribute(ParseContext& ctx, const ConstValue& bytes);
 // mode(M) for the integer modes QI, HI, SI, DI, word and pointer (and byte); others are reported.
 Attributes ModeAttribute(ParseContext& ctx, Name* mode);
 void StaticAssert(ParseContext& ctx, const ConstValue& condition);
@@ -68,12 +76,14 @@ void OpenEnumBody(ParseContext& ctx, Name* tag);
 Enumerator DeclareEnumerator(ParseContext& ctx, Name* name, int64_t value);
 // Enters the enum, with the attributes on its keyword and those after its body (a packed enum takes
 // the smallest type that holds its values); an enum without a tag (null) gets a numbered name.
-Specifier CloseEnum(ParseContext& ctx, Name* tag, std::vector<Enumerator>* list, Attributes attrs, const Attributes& after);
+Specifier CloseEnum(ParseContext& ctx, const ParseRun& run, Name* tag, std::vector<Enumerator>* list, Attributes attrs, const Attributes& after);
 
 ConstValue IdentifierValue(ParseContext& ctx, Name* name);
+// `a op b`; an integer division or remainder by zero is reported ("Division by zero.") and has no value.
+ConstValue Arithmetic(ParseContext& ctx, ConstOp op, const ConstValue& a, const ConstValue& b);
 // Both release the type name's declarator.
 ConstValue CastValue(ParseContext& ctx, Declarator* type, const ConstValue& value);
-ConstValue SizeOfType(ParseContext& ctx, Declarator* type);
-ConstValue AlignOfType(ParseContext& ctx, Declarator* type);
+ConstValue SizeOfType(ParseContext& ctx, const ParseRun& run, Declarator* type);
+ConstValue AlignOfType(ParseContext& ctx, const ParseRun& run, Declarator* type);
 
 }  // namespace brix::actions

@@ -52,8 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
                       CombinationCase{"long long long", 0, "Incorrect data type."},
                       CombinationCase{"double float", 0, "Incorrect data type."},
                       CombinationCase{"signed", 0, "Incorrect data type."},
-                      // The `int` before a qualifier is dropped, as the combination runs right to left.
-                      CombinationCase{"int const", 0, "Type name is not available."}));
+                      // A type specifier before qualifiers, storage classes or attributes alone is the type.
+                      CombinationCase{"int const", 8, nullptr}, CombinationCase{"char const volatile", 2, nullptr},
+                      CombinationCase{"long unsigned const", 0x8010, nullptr},
+                      CombinationCase{"signed const", 0, "Incorrect data type."},
+                      // _Complex and _Atomic stand on either side of the type.
+                      CombinationCase{"_Complex double", 128, nullptr}, CombinationCase{"float _Complex", 64, nullptr},
+                      CombinationCase{"_Atomic unsigned short", 0x8004, nullptr},
+                      CombinationCase{"_Atomic signed char", 2, nullptr}));
 
 class MemberSpecifiers : public ::testing::TestWithParam<CombinationCase> {};
 
@@ -203,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ExprCase{"", "(1 << 4) + sizeof(short)", 18}, ExprCase{"", "10 / 3 * 3 + 10 % 3", 10},
                       ExprCase{"", "1 ? 7 : 9", 7}, ExprCase{"", "0 ? 7 : 9", 9}, ExprCase{"", "-(-5)", 5},
                       ExprCase{"", "~0 & 0xff", 255}, ExprCase{"", "!0 + !5", 1}, ExprCase{"", "3 > 2 && 2 >= 2", 1},
-                      ExprCase{"", "(1, 2)", 1}, ExprCase{"", "7 / 0", 0}, ExprCase{"", "1 << 40", 0},
+                      ExprCase{"", "(1, 2)", 1}, ExprCase{"", "1 << 40", 0},
                       ExprCase{"", "'a'", 97}, ExprCase{"", "2.5 * 2", 5},
                       ExprCase{"enum { N = 3, M };", "N * M", 12},
                       ExprCase{"enum { N = 3 };", "sizeof(int) * N", 12},
@@ -357,6 +363,12 @@ INSTANTIATE_TEST_SUITE_P(
         GnuCase{"enum __attribute__((packed)) E { A, B = 200 }; enum F { C = -1 } __attribute__((__packed__));\n"
                 "struct S { enum E e; enum F f; int i; };",
                 "S", 8, 4, {0, 1, 4}},
+        // aligned alone is the largest alignment of the description's types.
+        GnuCase{"struct S { char c; short s __attribute__((__aligned__)); };", "S", 8, 4, {0, 4}},
+        // _Complex T is two T; _Atomic raises long long to its size and a vector of N bytes to N, both
+        // here limited by the packing limit and the largest alignment of the description.
+        GnuCase{"typedef int v2 __attribute__((vector_size(8)));\n"
+                "struct S { char c; _Complex float z; _Atomic long long a; short s; v2 v; };", "S", 32, 4, {0, 4, 12, 20, 24}},
         // __builtin_va_list is an opaque pointer.
         GnuCase{"typedef __builtin_va_list va; struct S { char c; va v; va *p; };", "S", 12, 4, {0, 4, 8}}));
 
@@ -365,10 +377,13 @@ TEST(CGrammar, ConstructsThatCouldChangeALayoutAreErrors) {
       {"typedef __int128 i128;", "__int128 is not supported."},
       {"struct S { _Float128 f; };", "_Float128 is not supported."},
       {"int x; struct S { __typeof__ (x) y; };", "__typeof__ is not supported."},
-      {"typedef int v4 __attribute__ ((__vector_size__ (16)));", "Attribute __vector_size__ is not supported."},
+      {"typedef int v4 __attribute__ ((__vector_size__ (12)));", "Vector size 12 is not a power of 2."},
+      {"typedef int v4 __attribute__ ((vector_size (2)));", "Vector size 2 is not a multiple of its element's size."},
       {"typedef float f __attribute__((mode(SF)));", "Attribute mode SF is not supported."},
-      {"struct S { int a __attribute__((aligned)); };", "Attribute aligned without an alignment is not supported."},
       {"struct S { int a __attribute__((aligned(3))); };", "Alignment 3 is not a power of 2."},
+      {"struct S { char a[1/0]; };", "Division by zero."},
+      {"struct S { char a[5 % (2 - 2)]; };", "Division by zero."},
+      {"enum { Z = 0 }; typedef char T[(unsigned char) 7 / Z];", "Division by zero."},
       {"_Static_assert(sizeof(int) == 8, \"wide\");", "Static assertion failed."},
       {"#pragma pack(3)\nstruct S { int a; };", "Incorrect #pragma pack."},
       {"#pragma pack(pop)\nstruct S { int a; };", "#pragma pack (pop) without a matching push."},

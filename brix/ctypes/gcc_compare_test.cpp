@@ -383,6 +383,108 @@ TEST_P(GccLayout, EveryNumberMatchesOverManySeeds) {
   if (mismatches) ADD_FAILURE() << "declarations:\n" << header.substr(0, 4000);
 }
 
+// The constructs of C that system headers write beyond the generated ones: qualifiers after the
+// base type, aligned without a value, _Complex, _Atomic (whose alignment gcc raises to the size),
+// vector_size, qualifiers and `static` in array parameters, an attribute between a tag and a typedef
+// name. Each record and typedef is compared by size, alignment and the offset and size of every member.
+struct Construct {
+  const char* declaration;
+  std::string name;                  // "struct x", a typedef's name, or empty (a prototype)
+  std::vector<std::string> members;  // of a record
+  bool m32 = true;                   // also compared under -m32
+};
+
+const std::vector<Construct>& Constructs() {
+  static const std::vector<Construct> kTable = {
+      {"typedef char const *c_cstr;", "c_cstr", {}},
+      {"typedef void const *c_voidpc;", "c_voidpc", {}},
+      {"typedef int const c_ci;", "c_ci", {}},
+      {"typedef unsigned long const volatile c_ulcv;", "c_ulcv", {}},
+      {"struct c_t { int a; char b; };", "struct c_t", {"a", "b"}},
+      {"typedef struct c_t __attribute__((aligned(16))) c_t_t;", "c_t_t", {}},
+      {"struct c_qual { char const c; short const volatile s; struct c_t const t; c_ci i; };", "struct c_qual", {"c", "s", "t", "i"}},
+      // gcc -m32 aligns aligned alone and 16-byte vectors to 16, beyond every alignment of its types,
+      // which is all a description holds: the model takes the largest of those, so these rows are
+      // compared on x86-64 only.
+      {"struct c_al { char c; int x __attribute__((aligned)); };", "struct c_al", {"c", "x"}, false},
+      {"typedef _Complex double c_cd;", "c_cd", {}},
+      {"typedef double _Complex c_cd2;", "c_cd2", {}},
+      {"typedef _Complex float c_cf;", "c_cf", {}},
+      {"typedef __complex__ long double c_cld;", "c_cld", {}},
+      {"struct c_cs { char c; _Complex double z; float _Complex f[3]; _Complex long double l; c_cf g[2]; };", "struct c_cs",
+       {"c", "z", "f", "l", "g"}},
+      {"typedef _Atomic long long c_all;", "c_all", {}},
+      {"typedef _Atomic _Bool c_ab;", "c_ab", {}},
+      {"typedef _Atomic double c_ad;", "c_ad", {}},
+      {"typedef _Atomic unsigned short c_aus;", "c_aus", {}},
+      {"struct c_pair { int a, b; };", "struct c_pair", {"a", "b"}},
+      {"struct c_three { char a, b, c; };", "struct c_three", {"a", "b", "c"}},
+      {"typedef _Atomic struct c_pair c_apair;", "c_apair", {}},
+      {"typedef _Atomic struct c_three c_athree;", "c_athree", {}},
+      {"struct c_as { char c; _Atomic long long x; _Atomic int *p; _Atomic short s; _Atomic long double ld; "
+       "_Atomic struct c_pair pr; _Atomic double d[2]; int * _Atomic q; };",
+       "struct c_as", {"c", "x", "p", "s", "ld", "pr", "d", "q"}},
+      {"typedef float c_v4sf __attribute__((vector_size(16)));", "c_v4sf", {}, false},
+      {"typedef int c_v2si __attribute__((vector_size(8)));", "c_v2si", {}},
+      {"typedef __attribute__((__vector_size__(32))) double c_v4df;", "c_v4df", {}, false},
+      {"struct c_vs { char c; c_v4sf v; int w __attribute__((vector_size(8))); c_v2si arr[2]; short t; };", "struct c_vs",
+       {"c", "v", "w", "arr", "t"}, false},
+      {"void c_f(int a[static 4], int b[const 2], int c[static const 3], char [__restrict], unsigned long n, int pm[__restrict n]);",
+       "", {}},
+      {"struct c_use { char c; c_t_t t; c_cd z; c_all a; c_apair p; c_cf f; };", "struct c_use", {"c", "t", "z", "a", "p", "f"}},
+  };
+  return kTable;
+}
+
+class GccConstructs : public ::testing::TestWithParam<bool> {};
+
+TEST_P(GccConstructs, LayoutsMatchGcc) {
+  const bool m32 = GetParam();
+  std::string header, probe = "#include <stdio.h>\n#include <stddef.h>\n";
+  std::string body = "int main(void) {\n";
+  auto print = [&](const std::string& key, const std::string& expr) {
+    body += "printf(\"" + key + " %zu\\n\", " + expr + ");\n";
+  };
+  for (const Construct& c : Constructs()) {
+    if (m32 && !c.m32) continue;
+    header += std::string(c.declaration) + "\n";
+    if (c.name.starts_with("struct ")) {
+      print("size " + c.name, "sizeof(" + c.name + ")");
+      print("align " + c.name, "_Alignof(" + c.name + ")");
+      for (const std::string& m : c.members) {
+        print("offset " + c.name + "." + m, "offsetof(" + c.name + ", " + m + ")");
+        print("msize " + c.name + "." + m, "sizeof(((" + c.name + " *)0)->" + m + ")");
+      }
+    } else if (!c.name.empty()) {
+      print("size typedef " + c.name, "sizeof(" + c.name + ")");
+      print("align typedef " + c.name, "_Alignof(" + c.name + ")");
+    }
+  }
+  Numbers expected;
+  std::string log;
+  ASSERT_TRUE(RunProbe(probe + header + body + "return 0;\n}\n", m32, expected, log)) << log;
+
+  PlatformDescription d;
+  ResetPlatformConfig(d);
+  std::FILE* cf = testing::OpenText(TargetConfig(m32, 16));
+  ASSERT_EQ(ReadPlatformConfig(cf, d), 0);
+  std::fclose(cf);
+  auto parsed = testing::ParseText("# 1 \"constructs.h\"\n" + header, d);
+  ASSERT_EQ(parsed.count, 0) << parsed.db.errors[0];
+  const Numbers actual = ReaderNumbers(parsed.db);
+  ASSERT_GT(expected.size(), 80u);
+  for (const auto& [key, value] : expected) {
+    auto it = actual.find(key);
+    if (it == actual.end())
+      ADD_FAILURE() << "the reader has no " << key;
+    else
+      EXPECT_EQ(it->second, value) << key << " (gcc " << value << ")";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, GccConstructs, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "m32" : "host"; });
+
 INSTANTIATE_TEST_SUITE_P(PackingLimits, GccLayout,
                          ::testing::Combine(::testing::Values(1, 2, 4, 8, 16), ::testing::Values(false, true)),
                          [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {

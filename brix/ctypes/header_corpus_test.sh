@@ -4,11 +4,14 @@
 # description of gcc's x86-64 types, and every layout the database stores (sizes and alignments of
 # the tagged structures and unions and of the typedefs, offsets of the named members) must equal what
 # gcc computes for the same preprocessed text. A header that brix cannot read is listed with the
-# construct that stops it: brix must refuse it with an error line naming that construct.
+# line that refuses it: those whose opaque typedefs name structures they never define (FILE in
+# wchar.h, DIR in dirent.h) are refused by the reference rule, which brix keeps.
 # Left out of the comparison, as the type model differs from gcc there on purpose: records with
 # bit-fields (the model gives every bit-field a whole unit of its type), typedefs of void (GNU C's
 # sizeof(void) is 1, the model's 0) and __builtin_va_list's typedefs (an opaque pointer-sized type in
-# the model; on x86-64 gcc's is an array of one 24-byte structure).
+# the model; on x86-64 gcc's is an array of one 24-byte structure). Records that hold one of these
+# stay out of the table's uses, as do records with a lone `unsigned` member (rtnetlink.h, whose
+# model word names no size) and __int128 (link.h), which the model has not.
 # Usage: header_corpus_test.sh BRIX
 set -euo pipefail
 brix=$1
@@ -41,6 +44,80 @@ sys/types.h|pid_t p; off_t o; u_int8_t u; fd_set s; blkcnt_t b;|read
 sys/uio.h|struct iovec v[2]; ssize_t n;|read
 sys/un.h|struct sockaddr_un u;|read
 dirent.h|int n;|type "DIR" is defined as illegal type.
+assert.h|int n;|read
+complex.h|double _Complex z; float _Complex f[2]; char c; long double _Complex l;|read
+tgmath.h|double _Complex z; double d;|read
+stdatomic.h|atomic_int a; char c; atomic_llong l; atomic_flag f; atomic_bool b; _Atomic short s;|read
+ctype.h|int n;|read
+dlfcn.h|void *handle; int n;|read
+elf.h|Elf64_Ehdr eh; Elf32_Ehdr eh32; Elf64_Shdr sh; Elf64_Sym sym; Elf64_Phdr ph; Elf64_Dyn dyn;|read
+endian.h|int n;|read
+err.h|int n;|read
+fenv.h|fexcept_t ex; int n;|read
+float.h|float f; double d; long double ld;|read
+fnmatch.h|int n;|read
+getopt.h|struct option opt;|read
+glob.h|glob_t g;|read
+iconv.h|iconv_t cd;|read
+inttypes.h|imaxdiv_t d; intmax_t m;|read
+langinfo.h|nl_item item;|read
+libgen.h|int n;|read
+limits.h|char buf[PATH_MAX]; int n;|read
+locale.h|struct lconv lc; locale_t l;|read
+malloc.h|struct mallinfo mi; struct mallinfo2 mi2;|read
+math.h|double_t d; float_t f;|read
+monetary.h|ssize_t n;|read
+netdb.h|struct addrinfo ai; struct hostent he; struct servent se; struct protoent pe; struct netent ne;|read
+nl_types.h|nl_catd cat;|read
+pthread.h|pthread_mutex_t m; pthread_cond_t c; pthread_attr_t a; pthread_rwlock_t rw; pthread_barrier_t b; pthread_spinlock_t s; pthread_once_t o; struct __pthread_cleanup_frame f;|read
+regex.h|regmatch_t m[2]; regoff_t o; reg_syntax_t s;|read
+sched.h|struct sched_param sp; cpu_set_t set;|read
+search.h|ENTRY e; ACTION a; VISIT v;|read
+semaphore.h|sem_t s;|read
+setjmp.h|jmp_buf jb; sigjmp_buf sjb;|read
+spawn.h|posix_spawnattr_t a; posix_spawn_file_actions_t fa;|read
+stdalign.h|_Alignas(16) char c; int n;|read
+stdlib.h|div_t d; ldiv_t ld; lldiv_t lld; struct random_data rd; struct drand48_data dd;|read
+stdnoreturn.h|int n;|read
+syslog.h|int n;|read
+tar.h|int n;|read
+threads.h|thrd_t t; mtx_t m; cnd_t c; tss_t k; once_flag o;|read
+uchar.h|char16_t a; char32_t b; mbstate_t s;|read
+ucontext.h|ucontext_t uc; mcontext_t mc; stack_t st;|read
+unistd.h|ssize_t n; off_t o; useconds_t u;|read
+utime.h|struct utimbuf b;|read
+utmp.h|struct utmp u; struct lastlog l;|read
+wctype.h|wctype_t t; wctrans_t tr; wint_t w;|read
+wordexp.h|wordexp_t we;|read
+aio.h|struct aiocb cb;|read
+arpa/inet.h|struct in_addr a; in_addr_t t;|read
+net/if.h|struct ifreq r; struct ifconf c; struct if_nameindex ni;|read
+netinet/udp.h|struct udphdr h;|read
+sys/epoll.h|struct epoll_event ev; epoll_data_t d;|read
+sys/ioctl.h|struct winsize ws;|read
+sys/mman.h|int n;|read
+sys/resource.h|struct rlimit rl; struct rusage ru;|read
+sys/select.h|fd_set s; struct timeval tv;|read
+sys/sysinfo.h|struct sysinfo si;|read
+sys/utsname.h|struct utsname u;|read
+sys/wait.h|siginfo_t si; idtype_t id;|read
+sys/statvfs.h|struct statvfs sv;|read
+sys/shm.h|struct shmid_ds ds;|read
+sys/msg.h|struct msqid_ds ds;|read
+sys/sem.h|struct semid_ds ds; struct sembuf sb;|read
+sys/inotify.h|struct inotify_event ev;|read
+sys/signalfd.h|struct signalfd_siginfo si;|read
+sys/timerfd.h|struct itimerspec its;|read
+linux/virtio_ring.h|struct vring_desc d; struct vring_avail a; struct vring_used_elem ue; struct vring vr; vring_desc_t dt;|read
+linux/netlink.h|struct sockaddr_nl a; struct nlmsghdr h; struct nlattr at;|read
+linux/if.h|struct ifmap m;|read
+linux/ip.h|struct ip_auth_hdr ah; struct ip_esp_hdr esp;|read
+linux/fs.h|struct file_clone_range r; struct fstrim_range f;|read
+linux/uinput.h|struct uinput_setup s; struct uinput_abs_setup a; struct uinput_user_dev d;|read
+linux/ethtool.h|struct ethtool_cmd c; struct ethtool_drvinfo d; struct ethtool_ringparam r;|read
+wchar.h|int n;|type "__FILE" is defined as illegal type.
+pwd.h|int n;|type "FILE" is defined as illegal type.
+grp.h|int n;|type "FILE" is defined as illegal type.
 EOF
 )
 
@@ -71,9 +148,11 @@ stored_layouts() {
       ($t.typedefs | to_entries[] | .key as $n | .value as $f
         | select(($f.type / 32768 | floor) % 2 == 0 and ($f.dims | all(. > 0)) and $f.type != 65536)
         | select($n != "__gnuc_va_list" and $n != "va_list")
-        | if ($f.type == 67108864 and ($t.structs[$f.type_name] != null)) then record($n; $t.structs[$f.type_name])
-          elif ($f.type == 134217728 and ($t.unions[$f.type_name] != null)) then record($n; $t.unions[$f.type_name])
-          else "size \($n) \($f.size)", "align \($n) \($f.align)" end)
+        | (if $f.type == 67108864 then $t.structs[$f.type_name] elif $f.type == 134217728 then $t.unions[$f.type_name]
+           else null end) as $r
+        | if $r == null then "size \($n) \($f.size)", "align \($n) \($f.align)"
+          elif ($r | bitfields) then empty
+          else "size \($n) \($f.size)", "align \($n) \($f.align)", (record($n; $r) | select(startswith("offset "))) end)
     ' | sort -u
 }
 

@@ -16,7 +16,7 @@
 
 typedef void* yyscan_t;
 struct yy_buffer_state;
-int cdecl_yylex_init_extra(brix::ParseContext* extra, yyscan_t* scanner);
+int cdecl_yylex_init_extra(brix::ParseRun* extra, yyscan_t* scanner);
 int cdecl_yylex_destroy(yyscan_t scanner);
 void cdecl_scan_in_place(char* base, size_t size, yyscan_t scanner);
 void cdecl_yyrestore_buffer(yyscan_t scanner);
@@ -81,33 +81,117 @@ bool HoldsNoRecord(const TypeDatabase& db) {
   return db.structs.empty() && db.unions.empty() && db.enums.empty() && db.enum_values.empty() && db.typedefs.empty();
 }
 
-// Storing the working tables into a database, empty (the -c job) or holding records (a merge); in
-// every map a name already present keeps its record. Records are found without a search by text:
-// - The stored record of a name is the first entry of that name in its working table that passes
-//   the reference check. It is kept per name under the name's first entry (Name::struct_index and
-//   its kin), so equal names meet without comparing texts.
-// - Each map is filled once, in the byte order of the names (into an empty map with a hint at its
-//   end). The orders are kept with the tables: the store of the same tables for another platform
-//   reuses them.
-// - Pointer counts run the rules of TypeDatabase::UpdatePointerCounts (PointerRules); into an empty
-//   database over the working tables' members and stored entries instead of names looked up in maps.
-class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
+// Which entry of a name becomes its record: the first entry of that name in its working table that
+// passes the reference check. It is kept per name under the name's first entry (Name::struct_index
+// and its kin), so equal names meet without comparing texts.
+class RecordChoice {
  public:
-  RecordStore(WorkingTables& tables, TypeDatabase& db) : tables_(tables), layout_(tables, db.description), db_(db), fresh_(HoldsNoRecord(db)) {}
+  explicit RecordChoice(const WorkingTables& tables) : tables_(tables) {}
 
-  // --- the store the pointer-count rules read: the stored entries of the working tables ---
-  const RecordEntry* FindRecord(const Name* name, bool is_union) const {
-    const int kind = is_union ? 1 : 0;
+  // Checks every structure (kind 0) or union (kind 1) entry in table order, so the error lines come
+  // as the general path gives them; returns the chosen entries in table order.
+  std::vector<uint32_t> ChooseRecords(int kind, std::vector<std::string>& errors) {
+    const std::vector<RecordEntry>& table = Table(kind);
+    std::vector<uint32_t> chosen;
+    record_[kind].assign(table.size(), -1);
+    for (size_t i = 0; i < table.size(); ++i) {
+      const RecordEntry& entry = table[i];
+      // GNU C's empty body has no first member to check.
+      if (entry.member_count != 0) {
+        const Member& first = tables_.MembersOf(entry).front();
+        if (!CheckReference(tables_, first.type, first.type_name, errors)) continue;
+      }
+      int32_t& winner = record_[kind][FirstIndex(entry.name, kind)];
+      if (winner < 0) {
+        winner = static_cast<int32_t>(i);
+        chosen.push_back(static_cast<uint32_t>(i));
+      }
+    }
+    return chosen;
+  }
+  // Typedef entries are chosen one by one, in table order, after their own check and layout.
+  void StartTypedefs() { typedef_.assign(tables_.typedefs.size(), -1); }
+  // Makes typedef entry `i` its name's record unless an earlier entry of the name is; false then.
+  bool ChooseTypedef(uint32_t i) {
+    int32_t& winner = typedef_[tables_.typedefs[i].name->typedef_index];
+    if (winner >= 0) return false;
+    winner = static_cast<int32_t>(i);
+    return true;
+  }
+
+  // The chosen entry of a name, or null.
+  const RecordEntry* Record(const Name* name, int kind) const {
     if (!name || FirstIndex(name, kind) < 0) return nullptr;
-    const int32_t i = records_[kind].winner[FirstIndex(name, kind)];
+    const int32_t i = record_[kind][FirstIndex(name, kind)];
     return i < 0 ? nullptr : &Table(kind)[i];
   }
+  const TypedefEntry* Typedef(const Name* name) const {
+    if (!name || name->typedef_index < 0) return nullptr;
+    const int32_t i = typedef_[name->typedef_index];
+    return i < 0 ? nullptr : &tables_.typedefs[i];
+  }
+
+ private:
+  const std::vector<RecordEntry>& Table(int kind) const { return kind ? tables_.unions : tables_.structs; }
+  static int32_t FirstIndex(const Name* name, int kind) { return kind ? name->union_index : name->struct_index; }
+
+  const WorkingTables& tables_;
+  std::vector<int32_t> record_[2];  // by a name's first entry: the chosen entry, or -1
+  std::vector<int32_t> typedef_;
+};
+
+// The byte order of the names of stored entries (names are distinct), kept with the working tables:
+// the store of the same tables for another platform reuses the orders the last store found, which
+// hold only when that store went into an empty database as well.
+class NameOrders {
+ public:
+  NameOrders(WorkingTables::StoreOrders& orders, bool fresh) : orders_(orders), known_(fresh && orders.valid), fresh_(fresh) {}
+  ~NameOrders() { orders_.valid = fresh_; }
+  NameOrders(const NameOrders&) = delete;
+  NameOrders& operator=(const NameOrders&) = delete;
+
+  // The entries at `indices` in the byte order of their names: the kept order `known` when there is
+  // one, else sorted now and kept there.
+  template <class Entry>
+  const std::vector<uint32_t>& ByName(const std::vector<Entry>& table, const std::vector<uint32_t>& indices,
+                                      std::vector<uint32_t>& known) const {
+    if (known_ && known.size() == indices.size()) return known;
+    std::vector<std::string_view> names;
+    names.reserve(indices.size());
+    for (uint32_t i : indices) names.push_back(IdentOf(table[i].name).view());
+    known.clear();
+    known.reserve(indices.size());
+    const auto by_text = [&](uint32_t k) { return names[k]; };
+    for (uint32_t k : OrderByText(names.size(), by_text, [](uint32_t, uint32_t) { return false; })) known.push_back(indices[k]);
+    return known;
+  }
+  // `count` texts in byte order, the earlier of equal texts first (the enumerator values).
+  template <class Text>
+  const std::vector<uint32_t>& EnumValues(size_t count, const Text& text) const {
+    std::vector<uint32_t>& order = orders_.enum_values;
+    if (!known_ || order.size() != count) order = OrderByText(count, text, std::less<uint32_t>());
+    return order;
+  }
+  WorkingTables::StoreOrders& orders() const { return orders_; }
+
+ private:
+  WorkingTables::StoreOrders& orders_;
+  const bool known_;  // the tables hold the name orders of an earlier store into an empty database
+  const bool fresh_;
+};
+
+// Pointer counts of the structures stored into an empty database: the rules of
+// TypeDatabase::UpdatePointerCounts (PointerRules) over the working tables' members and chosen
+// entries instead of names looked up in maps.
+class ChosenPointerCounts : public PointerRules<ChosenPointerCounts, const RecordEntry*> {
+ public:
+  ChosenPointerCounts(const WorkingTables& tables, const RecordChoice& choice) : tables_(tables), choice_(choice) {}
+
+  const RecordEntry* FindRecord(const Name* name, bool is_union) const { return choice_.Record(name, is_union ? 1 : 0); }
   bool TypedefOf(const Name* name, AliasView<Name*>& alias) const {
-    if (!name || name->typedef_index < 0) return false;
-    const int32_t winner = typedef_winner_[name->typedef_index];
-    if (winner < 0) return false;
-    const TypedefEntry& t = tables_.typedefs[winner];
-    alias = {t.type, t.type_name, tables_.DimsOf(t.dims)};
+    const TypedefEntry* t = choice_.Typedef(name);
+    if (!t) return false;
+    alias = {t->type, t->type_name, tables_.DimsOf(t->dims)};
     return true;
   }
   bool IsUnion(const RecordEntry* r) const {
@@ -120,43 +204,47 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
   }
   PointerMemo& Memo(const RecordEntry* r) {
     const int kind = IsUnion(r) ? 1 : 0;
-    std::vector<PointerMemo>& memo = records_[kind].memo;
-    if (memo.empty()) memo.resize(Table(kind).size());
-    return memo[static_cast<size_t>(r - Table(kind).data())];
+    const std::vector<RecordEntry>& table = kind ? tables_.unions : tables_.structs;
+    std::vector<PointerMemo>& memo = memo_[kind];
+    if (memo.empty()) memo.resize(table.size());
+    return memo[static_cast<size_t>(r - table.data())];
   }
   TypedefEnd<const RecordEntry*> TypedefEndOf(const Name* name) { return FindTypedefEnd(const_cast<Name*>(name)); }
 
+ private:
+  const WorkingTables& tables_;
+  const RecordChoice& choice_;
+  std::vector<PointerMemo> memo_[2];  // by entry
+};
+
+// Storing the working tables into a database, empty (the -c job) or holding records (a merge); in
+// every map a name already present keeps its record. Records are found without a search by text:
+// the entries are chosen by RecordChoice, each map is filled once in the byte order of the names
+// (NameOrders; into an empty map with a hint at its end), and the pointer counts of an empty
+// database come from ChosenPointerCounts, those of a merge from TypeDatabase::UpdatePointerCounts.
+class RecordStore {
+ public:
+  RecordStore(WorkingTables& tables, TypeDatabase& db)
+      : tables_(tables), layout_(tables, db.description), db_(db), fresh_(HoldsNoRecord(db)), choice_(tables), orders_(tables.store_orders, fresh_) {}
+
   void Run() {
-    orders_known_ = fresh_ && tables_.store_orders.valid;
     std::printf("Phase 1: %s\n", TimeOfDay().c_str());
-    // Every entry is checked, in table order, so the error lines come as the general path gives them.
+    std::vector<uint32_t> stored[2];
+    std::vector<StructInfo*> out[2];  // by entry: its record in the map
     for (int kind = 0; kind < 2; ++kind) {
       const std::vector<RecordEntry>& table = kind ? tables_.unions : tables_.structs;
-      records_[kind].winner.assign(table.size(), -1);
-      for (size_t i = 0; i < table.size(); ++i) {
-        const RecordEntry& entry = table[i];
-        // GNU C's empty body has no first member to check.
-        if (entry.member_count != 0) {
-          const Member& first = tables_.MembersOf(entry).front();
-          if (!CheckReference(tables_, first.type, first.type_name, db_.errors)) continue;
-        }
-        int32_t& winner = records_[kind].winner[FirstIndex(entry.name, kind)];
-        if (winner < 0) {
-          winner = static_cast<int32_t>(i);
-          records_[kind].stored.push_back(static_cast<uint32_t>(i));
-        }
-      }
-      records_[kind].out.assign(table.size(), nullptr);
+      stored[kind] = choice_.ChooseRecords(kind, db_.errors);
+      out[kind].assign(table.size(), nullptr);
       NameMap<StructInfo>& map = kind ? db_.unions : db_.structs;
-      std::erase_if(records_[kind].stored, [&](uint32_t i) { return Held(map, table[i].name); });
-      records_[kind].sorted = ByName(table, records_[kind].stored, kind ? tables_.store_orders.unions : tables_.store_orders.structs);
-      for (uint32_t i : records_[kind].sorted) records_[kind].out[i] = &Insert(map, IdentOf(table[i].name))->second;
+      std::erase_if(stored[kind], [&](uint32_t i) { return Held(map, table[i].name); });
+      WorkingTables::StoreOrders& kept = orders_.orders();
+      for (uint32_t i : orders_.ByName(table, stored[kind], kind ? kept.unions : kept.structs)) out[kind][i] = &Insert(map, IdentOf(table[i].name))->second;
     }
     // Laid out in table order, structures first: a union's size-change lines keep their order.
     for (int kind = 0; kind < 2; ++kind) {
       const std::vector<RecordEntry>& table = kind ? tables_.unions : tables_.structs;
-      for (uint32_t i : records_[kind].stored) {
-        layout_.LayoutRecord(table[i], kind != 0, *records_[kind].out[i]);
+      for (uint32_t i : stored[kind]) {
+        layout_.LayoutRecord(table[i], kind != 0, *out[kind][i]);
         if (layout_.TakeTooDeep()) db_.errors.push_back(TooDeepLine(kind ? typecode::kUnion : typecode::kStruct, Text(table[i].name)));
       }
     }
@@ -164,31 +252,18 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
     std::printf("Phase 2: %s\n", TimeOfDay().c_str());
     StoreTypedefs();
     if (fresh_) {
-      for (uint32_t i : records_[0].sorted) {
-        records_[0].out[i]->pointer_count = static_cast<uint8_t>(Pointers(&tables_.structs[i], 0));
-        if (TakeTooDeep()) db_.errors.push_back(TooDeepLine(typecode::kStruct, Text(tables_.structs[i].name)));
+      ChosenPointerCounts counts(tables_, choice_);
+      for (uint32_t i : orders_.orders().structs) {
+        out[0][i]->pointer_count = static_cast<uint8_t>(counts.Pointers(&tables_.structs[i], 0));
+        if (counts.TakeTooDeep()) db_.errors.push_back(TooDeepLine(typecode::kStruct, Text(tables_.structs[i].name)));
       }
     } else {
       // Records stored before may hold the new ones: every count is taken again.
       db_.UpdatePointerCounts();
     }
-    tables_.store_orders.valid = fresh_;
   }
 
  private:
-  // The entries of one working table that became records.
-  struct Records {
-    std::vector<int32_t> winner;     // by a name's first entry: the stored entry, or -1
-    std::vector<uint32_t> stored;    // table order
-    std::vector<uint32_t> sorted;    // the same, in the byte order of their names
-    std::vector<StructInfo*> out;    // by entry: its record in the map
-    std::vector<PointerMemo> memo;   // by entry: its pointer count
-  };
-
-  const std::vector<RecordEntry>& Table(int kind) const { return kind ? tables_.unions : tables_.structs; }
-
-  static int32_t FirstIndex(const Name* name, int kind) { return kind ? name->union_index : name->struct_index; }
-
   // The only difference between storing into an empty database and into one that holds records:
   // there, the names arrive in order and none is present, so each goes in at the end of its map; here,
   // a name already present keeps its record (Held) and the others are inserted where they belong.
@@ -200,22 +275,6 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
   typename Map::iterator Insert(Map& map, Ident name, Value&&... value) {
     if (fresh_) return map.try_emplace(map.end(), name, std::forward<Value>(value)...);
     return map.try_emplace(name, std::forward<Value>(value)...).first;
-  }
-
-  // The entries at `indices` in the byte order of their names (names are distinct): the order the
-  // last store of these tables found (`known`) when there was one, else sorted now and kept there.
-  template <class Entry>
-  const std::vector<uint32_t>& ByName(const std::vector<Entry>& table, const std::vector<uint32_t>& indices,
-                                      std::vector<uint32_t>& known) const {
-    if (orders_known_ && known.size() == indices.size()) return known;
-    std::vector<std::string_view> names;
-    names.reserve(indices.size());
-    for (uint32_t i : indices) names.push_back(IdentOf(table[i].name).view());
-    known.clear();
-    known.reserve(indices.size());
-    const auto by_text = [&](uint32_t k) { return names[k]; };
-    for (uint32_t k : OrderByText(names.size(), by_text, [](uint32_t, uint32_t) { return false; })) known.push_back(indices[k]);
-    return known;
   }
 
   // The first enum of a name wins; its enumerators enter enum_values unless an earlier one has the
@@ -252,14 +311,11 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
       info.size = static_cast<uint8_t>(base.size);
       info.align = static_cast<uint8_t>(base.align);
     }
-    for (uint32_t i : ByName(tables_.enums, stored, tables_.store_orders.enums)) {
+    for (uint32_t i : orders_.ByName(tables_.enums, stored, orders_.orders().enums)) {
       Insert(db_.enums, IdentOf(tables_.enums[i].name), std::move(infos[i]));
     }
     // The values in name order, the earlier of equal names first; the first of each name is stored.
-    std::vector<uint32_t>& order = tables_.store_orders.enum_values;
-    if (!orders_known_ || order.size() != values.size()) {
-      order = OrderByText(values.size(), [&](uint32_t k) { return values[k].text; }, std::less<uint32_t>());
-    }
+    const std::vector<uint32_t>& order = orders_.EnumValues(values.size(), [&](uint32_t k) { return values[k].text; });
     {
       std::vector<Value> sorted;
       sorted.reserve(order.size());
@@ -274,7 +330,7 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
   }
 
   void StoreTypedefs() {
-    typedef_winner_.assign(tables_.typedefs.size(), -1);
+    choice_.StartTypedefs();
     std::vector<uint32_t> stored;
     std::vector<SizeAlign> layouts(tables_.typedefs.size());
     for (size_t i = 0; i < tables_.typedefs.size(); ++i) {
@@ -289,13 +345,11 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
         db_.errors.push_back(TooDeepLine(typecode::kTypedef, Text(entry.name)));
         continue;
       }
-      int32_t& winner = typedef_winner_[entry.name->typedef_index];
-      if (winner >= 0 || Held(db_.typedefs, entry.name)) continue;
-      winner = static_cast<int32_t>(i);
+      if (Held(db_.typedefs, entry.name) || !choice_.ChooseTypedef(static_cast<uint32_t>(i))) continue;
       stored.push_back(static_cast<uint32_t>(i));
       layouts[i] = sa;
     }
-    for (uint32_t i : ByName(tables_.typedefs, stored, tables_.store_orders.typedefs)) {
+    for (uint32_t i : orders_.ByName(tables_.typedefs, stored, orders_.orders().typedefs)) {
       const TypedefEntry& entry = tables_.typedefs[i];
       const Ident name = IdentOf(entry.name);
       FieldInfo& f = Insert(db_.typedefs, name)->second;
@@ -313,10 +367,9 @@ class RecordStore : public PointerRules<RecordStore, const RecordEntry*> {
   WorkingTables& tables_;
   TableLayout layout_;
   TypeDatabase& db_;
-  const bool fresh_;           // the database holds no record yet
-  bool orders_known_ = false;  // the context holds the name orders of an earlier store of its tables
-  Records records_[2];
-  std::vector<int32_t> typedef_winner_;  // by a name's first typedef entry: the stored entry, or -1
+  const bool fresh_;  // the database holds no record yet
+  RecordChoice choice_;
+  NameOrders orders_;
 };
 
 // Every sizeof, __alignof__ and mode answered under two descriptions: under the first for the
@@ -337,6 +390,11 @@ class TwinSizes : public SizeOfAnswers {
     if (agree_) agree_ = second_.ModeWord(mode, word) == moded;
     return moded;
   }
+  uint32_t LargestAlignment() override {
+    const uint32_t largest = first_.LargestAlignment();
+    if (agree_) agree_ = second_.LargestAlignment() == largest;
+    return largest;
+  }
   bool agree() const { return agree_; }
 
  private:
@@ -346,11 +404,12 @@ class TwinSizes : public SizeOfAnswers {
 };
 
 // The scanner and grammar over the text (a failed read is "Input failure."), the tokens recorded on
-// `tape` when given; or, with `replay`, the grammar over the tokens `tape` recorded for this context.
-// Returns 0 when the grammar accepted.
-int RunGrammar(ParseContext& ctx, ScannerText& text, bool read_ok, TokenTape* tape, bool replay = false) {
+// `run.tape` when given; or, with `replay`, the grammar over the tokens that tape recorded for this
+// context. Returns 0 when the grammar accepted.
+int RunGrammar(ParseRun run, ScannerText& text, bool read_ok, bool replay = false) {
+  ParseContext& ctx = *run.ctx;
   yyscan_t raw = nullptr;
-  if (cdecl_yylex_init_extra(&ctx, &raw) != 0) {
+  if (cdecl_yylex_init_extra(&run, &raw) != 0) {
     ctx.Report("Insufficient Memory.");
     return 1;
   }
@@ -359,17 +418,15 @@ int RunGrammar(ParseContext& ctx, ScannerText& text, bool read_ok, TokenTape* ta
     ctx.Report("Input failure.");
     return 1;
   }
-  ctx.tape = tape;
   if (replay)
-    tape->Rewind(ctx);
+    run.tape->Rewind(ctx);
   else
     cdecl_scan_in_place(text.data.get(), text.size, raw);
-  const int result = cdecl_yyparse(raw, &ctx);
+  const int result = cdecl_yyparse(raw, &ctx, &run);
   if (replay)
-    tape->StopReplay();
+    run.tape->StopReplay();
   else
     cdecl_yyrestore_buffer(raw);
-  ctx.tape = nullptr;
   return result == 0 ? 0 : 1;
 }
 
@@ -378,25 +435,34 @@ void StartParse(TypeDatabase& types) {
   std::printf("Start Parsing: %s\n", TimeOfDay().c_str());
 }
 
-// Stores the records when the parse produced no error line; the count of error lines.
-int FinishParse(ParseContext& ctx, TypeDatabase& types) {
+// Stores the records when the parse produced no error line; the count of error lines. `keep_names`
+// when the context's next parse scans the same text again (see ReleaseParseState).
+int FinishParse(ParseContext& ctx, TypeDatabase& types, bool keep_names = false) {
   if (types.errors.empty()) {
-    ctx.ReleaseParseState();
+    ctx.ReleaseParseState(keep_names);
     RecordStore(ctx.tables, types).Run();
   }
   return static_cast<int>(types.errors.size());
 }
 
+// The second platform's route as the first parse decides it: the tables shared when the parse was
+// accepted and every sizeof agreed; else a replay of the recorded tokens when they were kept exactly
+// (a replay that reports anything still falls back to a rescan); else a rescan.
+SecondParse PlanSecondParse(bool accepted, bool sizes_agree, bool replay, const TokenTape& tape) {
+  if (accepted && sizes_agree) return SecondParse::kSharedTables;
+  // A replay is sound only for a scan that reported nothing and whose tokens were kept exactly.
+  if (replay && accepted && tape.exact()) return SecondParse::kReplayed;
+  return SecondParse::kRescanned;
+}
+
 }  // namespace
 
-int RunDeclarationParser(ParseContext& ctx, const PlatformDescription& description, std::FILE* file, TokenTape* record) {
+int RunDeclarationParser(ParseContext& ctx, const PlatformDescription& description, std::FILE* file, TokenTape* record,
+                         std::vector<TracedToken>* trace) {
   ScannerText text;
   const bool read_ok = text.Read(file);
   TableLayout sizes(ctx.tables, description);
-  ctx.sizes = &sizes;
-  const int result = RunGrammar(ctx, text, read_ok, record);
-  ctx.sizes = nullptr;
-  return result;
+  return RunGrammar(ParseRun{.ctx = &ctx, .sizes = &sizes, .tape = record, .nvram_blocks = nullptr, .trace = trace}, text, read_ok);
 }
 
 const char* RouteName(SecondParse route) {
@@ -425,49 +491,40 @@ SecondParse ParseForTwoPlatforms(std::FILE* file, TypeDatabase& first, TypeDatab
   TableLayout first_sizes(ctx->tables, first.description);
   TableLayout second_sizes(ctx->tables, second.description);
   TwinSizes sizes(first_sizes, second_sizes);
-  ctx->sizes = &sizes;
   if (read_ok && replay) tape.Reserve(text.size);
-  ctx->nvram_blocks = nvram_blocks;
-  const bool accepted = RunGrammar(*ctx, text, read_ok, replay ? &tape : nullptr) == 0 && first.errors.empty();
-  ctx->nvram_blocks = nullptr;
+  const ParseRun first_run{.ctx = ctx.get(), .sizes = &sizes, .tape = replay ? &tape : nullptr, .nvram_blocks = nvram_blocks, .trace = nullptr};
+  const bool accepted = RunGrammar(first_run, text, read_ok) == 0 && first.errors.empty();
   if (nvram_blocks) nvram_blocks->Finish(accepted);
-  ctx->sizes = nullptr;
-  const bool share = accepted && sizes.agree();
-  // A replay is sound only for a scan that reported nothing and whose tokens were kept exactly.
-  const bool recorded = replay && accepted && tape.exact() && !share;
-  if (recorded) {
+  const SecondParse plan = PlanSecondParse(accepted, sizes.agree(), replay, tape);
+  if (plan == SecondParse::kReplayed) {
     tape.Finish(*ctx);
   } else {
     tape.Clear();
   }
   // Beyond the first scan the text serves only a rescan. A replay seldom fails, so the text is freed
   // before the records take their memory and read again for a rescan, where the file allows that.
-  if (share || (recorded && start >= 0)) text.Clear();
+  if (plan == SecondParse::kSharedTables || (plan == SecondParse::kReplayed && start >= 0)) text.Clear();
   // Only a rescan looks names up again: otherwise their lookup goes before the records are stored.
-  ctx->keep_names = !share && !recorded;
-  if (!done(first, FinishParse(*ctx, first))) return SecondParse::kNotRun;
+  if (!done(first, FinishParse(*ctx, first, plan == SecondParse::kRescanned))) return SecondParse::kNotRun;
 
   StartParse(second);
-  SecondParse route = SecondParse::kSharedTables;
-  ctx->keep_names = false;
-  if (share) {
+  SecondParse route = plan;
+  if (plan == SecondParse::kSharedTables) {
     ctx->position.SetErrors(&second.errors);
   } else {
     TableLayout layout(ctx->tables, second.description);
-    ctx->sizes = &layout;
-    route = SecondParse::kRescanned;
-    if (recorded) {
+    if (plan == SecondParse::kReplayed) {
       ctx->ResetKeepingNames(&second.errors);
       // A replay's lines would carry no position: they only tell that this parse must be scanned.
-      if (RunGrammar(*ctx, text, read_ok, &tape, true) == 0 && second.errors.empty()) route = SecondParse::kReplayed;
+      const ParseRun replay_run{.ctx = ctx.get(), .sizes = &layout, .tape = &tape, .nvram_blocks = nullptr, .trace = nullptr};
+      if (RunGrammar(replay_run, text, read_ok, true) != 0 || !second.errors.empty()) route = SecondParse::kRescanned;
       second.errors.clear();
     }
     if (route == SecondParse::kRescanned) {
       if (!text.data && read_ok) read_ok = std::fseek(file, start, SEEK_SET) == 0 && text.Read(file);
       ctx->ResetKeepingNames(&second.errors);
-      RunGrammar(*ctx, text, read_ok, nullptr);
+      RunGrammar(ParseRun{.ctx = ctx.get(), .sizes = &layout, .tape = nullptr, .nvram_blocks = nullptr, .trace = nullptr}, text, read_ok);
     }
-    ctx->sizes = nullptr;
   }
   // The text and tokens are freed before the records are stored.
   tape.Clear();

@@ -22,10 +22,11 @@ namespace brix {
 class TokenTape;
 
 // Runs the scanner and grammar over `file` with a context already Reset, sizeof values under
-// `description`; messages go to the error list given to Reset, the tokens to `record` when given.
-// Returns the grammar's result (0 accepted). Used by ParseHeader and by tests that look at the
-// working tables.
-int RunDeclarationParser(ParseContext& ctx, const PlatformDescription& description, std::FILE* file, TokenTape* record = nullptr);
+// `description`; messages go to the error list given to Reset, the tokens to `record` when given and
+// to `trace` (a test's) when given. Returns the grammar's result (0 accepted). Used by ParseHeader
+// and by tests that look at the working tables.
+int RunDeclarationParser(ParseContext& ctx, const PlatformDescription& description, std::FILE* file, TokenTape* record = nullptr,
+                         std::vector<TracedToken>* trace = nullptr);
 
 // How the second platform's parse of a header was done.
 enum class SecondParse : uint8_t {

@@ -314,7 +314,7 @@ TEST(HeaderParser, NamesStayUniqueAfterTheParseStateIsReleased) {
   ctx.Reset(&errors);
   std::vector<Name*> kept;
   for (int i = 0; i < 5000; ++i) kept.push_back(ctx.Intern("name_" + std::to_string(i)));
-  ctx.ReleaseParseState();
+  ctx.ReleaseParseState(false);
   for (int i = 0; i < 5000; i += 7) EXPECT_EQ(ctx.Intern("name_" + std::to_string(i)), kept[i]) << i;
   Name* fresh = ctx.Intern("another");
   EXPECT_EQ(fresh->text(), "another");

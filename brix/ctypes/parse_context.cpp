@@ -29,6 +29,7 @@ void ParseContext::ResetParseState(std::vector<std::string>* errors) {
   attr_after = 0;
   struct_counter = union_counter = enum_counter = 0;
   running_value = -1;
+  parameter_size = false;
   pack_current = 0;
   pack_stack.clear();
   declarators_.Reset();
@@ -36,7 +37,7 @@ void ParseContext::ResetParseState(std::vector<std::string>* errors) {
   enumerators_.Reset();
 }
 
-void ParseContext::ReleaseParseState() {
+void ParseContext::ReleaseParseState(bool keep_names) {
   scopes.Release();
   if (!keep_names) names.ReleaseLookup();
   declarators_.Release();

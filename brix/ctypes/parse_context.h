@@ -46,8 +46,15 @@ inline const char* Spelling(uint8_t s) {
 }
 }  // namespace special
 
+// What _Complex and _Atomic make of the type they stand with (bits; any words may join them).
+namespace modifier {
+inline constexpr uint8_t kComplex = 1;  // two of the type, aligned as one
+inline constexpr uint8_t kAtomic = 2;   // the type, aligned to its size where gcc raises the alignment
+}  // namespace modifier
+
 // Specifiers of a declaration: storage byte, base-type word and the tag or typedef name.
-// A lone type specifier carries `is_signed` for `signed`, whose word is 0.
+// A lone type specifier carries `is_signed` for `signed`, whose word is 0. `typed` tells that a type
+// specifier stands among them (qualifiers, storage classes, attributes and modifiers alone are not).
 struct Specifier {
   uint8_t storage;
   bool is_signed;
@@ -55,9 +62,11 @@ struct Specifier {
   Name* name;
   Attributes attrs;  // all zero when not given
   uint8_t special;
+  uint8_t modifiers;  // see `modifier`
+  bool typed;
 };
 inline Specifier MakeSpecifier(uint8_t storage, bool is_signed, uint16_t word, Name* name) {
-  return Specifier{storage, is_signed, word, name, Attributes{0, false, kModeNone}, special::kNone};
+  return Specifier{storage, is_signed, word, name, Attributes{0, false, kModeNone, 0}, special::kNone, 0, false};
 }
 
 // A declarator, an abstract declarator, or a type name (then `type_name` and the full code are set).
@@ -78,7 +87,7 @@ struct DeclaratorList {
   Declarator* last;
 };
 
-// A token as the grammar received it (recorded only when ParseContext::trace is set).
+// A token as the grammar received it (recorded only when ParseRun::trace is set).
 struct TracedToken {
   int token;
   std::string text;  // the name of IDENTIFIER and TYPE_NAME
@@ -102,14 +111,10 @@ class ParseContext {
   // The same, but the interned names stay (with their model names), cleared of every binding and
   // table entry: a parse of the same text finds them again without interning.
   void ResetKeepingNames(std::vector<std::string>* errors);
-  // Where the grammar's sizeof values come from: set by the driver before the grammar runs.
-  SizeOfAnswers* sizes = nullptr;
-  // Set by the driver when the context's next parse will scan the same text again: the name lookup is
-  // kept when the grammar's state is released (a replay takes its names from the tape).
-  bool keep_names = false;
   // Ends the grammar's part of the parse: frees the scopes and the grammar's spare lists, keeping the
-  // names and the working tables.
-  void ReleaseParseState();
+  // names and the working tables. `keep_names` when the context's next parse will scan the same text
+  // again: the name lookup stays (a replay takes its names from the tape).
+  void ReleaseParseState(bool keep_names);
 
   // The grammar's and the scanner's most frequent calls.
   void Report(std::string_view message) { position.Report(message); }
@@ -134,12 +139,9 @@ class ParseContext {
   int attr_expr_parens = 0;
   int skip_depth = 0;
   int skip_return = 0;
-  std::vector<TracedToken>* trace = nullptr;  // not reset: set by tests before a parse
   // The full-table scanner that reads a text without NUL bytes for the grammar's scanner (made by
   // cdecl_scan_in_place); released by Reset.
   std::unique_ptr<void, void (*)(void*)> table_scanner{nullptr, nullptr};
-  TokenTape* tape = nullptr;  // not reset: set by the driver to record the tokens, or to replay them instead of scanning
-  NvramBlocks* nvram_blocks = nullptr;  // not reset: set by the driver to note where the skipped NVRAM blocks are
 
   // --- grammar helpers ---
   Declarator* NewDeclarator() { return declarators_.Take(); }
@@ -152,6 +154,9 @@ class ParseContext {
   int union_counter = 0;
   int enum_counter = 0;
   int64_t running_value = -1;
+  // Set while the size of an array parameter follows a qualifier or `static` (`[__restrict n]`): a name
+  // there may be an earlier parameter, whose value is not known and not needed.
+  bool parameter_size = false;
   // #pragma pack: the alignment limit in force (0: none) and those saved by push.
   uint32_t pack_current = 0;
   std::vector<uint32_t> pack_stack;
@@ -163,6 +168,17 @@ class ParseContext {
   SpareList<std::vector<Member>> members_;
   SpareList<std::vector<Enumerator>> enumerators_;
   Name* padding_ = nullptr;
+};
+
+// One run of the scanner and grammar over a context: the context they fill and what the driver gives
+// the run, which lives as long as the run and is no part of the context's state. The scanner holds it
+// as its extra data; the grammar takes it beside the context.
+struct ParseRun {
+  ParseContext* ctx = nullptr;
+  SizeOfAnswers* sizes = nullptr;       // where the grammar's sizeof values come from
+  TokenTape* tape = nullptr;            // records the tokens, or replays them instead of scanning
+  NvramBlocks* nvram_blocks = nullptr;  // notes where the skipped NVRAM blocks are
+  std::vector<TracedToken>* trace = nullptr;  // a test's record of the tokens the grammar received
 };
 
 }  // namespace brix

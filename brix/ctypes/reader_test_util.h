@@ -57,9 +57,8 @@ struct RawParse {
 
 inline void RunRaw(RawParse& r, const std::string& text, const PlatformDescription& d = Target32()) {
   r.ctx.Reset(&r.errors);
-  r.ctx.trace = &r.tokens;
   std::FILE* f = OpenText(text);
-  r.result = RunDeclarationParser(r.ctx, d, f);
+  r.result = RunDeclarationParser(r.ctx, d, f, nullptr, &r.tokens);
   std::fclose(f);
 }
 

@@ -1,6 +1,8 @@
 // Line and column counting, line markers and error lines of a declaration parse.
 #include "scan_position.h"
 
+#include "text_rules.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -42,48 +44,18 @@ int ScanPosition::Column() {
     column_at_ = line_start_;
     column_ = 0;
   }
-  for (const char* p = column_at_; p < token_end; ++p) column_ += *p == '\t' ? 4 - column_ % 4 : 1;
+  for (const char* p = column_at_; p < token_end; ++p) column_ = *p == '\t' ? NextTabStop(column_) : column_ + 1;
   if (token_end > column_at_) column_at_ = token_end;
   return column_;
 }
 
-namespace {
-
-// A line number beyond the range of int saturates there: a marker never wraps to a small or negative line.
-int64_t ParseDecimal(const char* p, const char* end) {
-  constexpr int64_t kMax = std::numeric_limits<int>::max();
-  int64_t v = 0;
-  while (p < end && *p >= '0' && *p <= '9') v = std::min(v * 10 + (*p++ - '0'), kMax);
-  return v;
-}
-
-}  // namespace
-
-// Two forms are followed: the preprocessor's `# N "file" flags` (N after the first blank, the name up
-// to its closing quotation mark) and `#line N "file"` with the older rule (the number at the sixth
-// character, the name to the line end).
+// `rest` follows the marker's "#" in the text (text_rules.h has the rule).
 void ScanPosition::LineMarker(const char* rest, size_t length) {
   marker_line = Line();
-  const char* end = rest + length;
-  const char* quote = static_cast<const char*>(std::memchr(rest, '"', length));
-  if (!quote) return;
-  const char* p = rest;
-  if (p < end && (*p == ' ' || *p == '\t')) {
-    const char* digits = p + 1;
-    const char* q = digits;
-    while (q < end && *q >= '0' && *q <= '9') ++q;
-    if (q > digits && q < end && (*q == ' ' || *q == '\t') && q + 1 == quote) {
-      const char* close = quote + 1;
-      while (close < end && *close != '"') close += (*close == '\\' && close + 1 < end) ? 2 : 1;
-      if (close < end) ++close;  // the closing quotation mark belongs to the name
-      file_name.assign(quote, std::min<size_t>(close - quote, 256));
-      marker_base = ParseDecimal(digits, q);
-      return;
-    }
+  if (auto marker = ReadLineMarker(std::string_view(rest - 1, length + 1))) {
+    file_name.assign(marker->name);
+    marker_base = marker->line;
   }
-  if (length < 12) return;
-  file_name.assign(quote, std::min<size_t>(end - quote, 256));
-  marker_base = ParseDecimal(rest + 5, end);
 }
 
 int ScanPosition::ReportedLine() {

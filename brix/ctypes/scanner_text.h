@@ -1,25 +1,13 @@
-// A whole input file held in memory for a flex scanner to read in place: the text followed by the
-// two zero bytes that end a scanner buffer. Reading in place keeps a token of any length linear; a
-// streamed buffer rescans a long token after every refill. Also the position counters of such scanners.
+// The position counters of the scanners of the small definition languages. (ScannerText, the text a
+// scanner reads in place, is the language runner's: language.h.)
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
-#include <memory>
+
+#include "language.h"
+#include "text_rules.h"
 
 namespace brix {
-
-struct ScannerText {
-  std::unique_ptr<char[]> data;
-  size_t size = 0;  // including the two closing zero bytes
-
-  // Reads the rest of `file`; false on a read error.
-  bool Read(std::FILE* file);
-  void Clear() {
-    data.reset();
-    size = 0;
-  }
-};
 
 // Line and column of the text a scanner has read, as the error lines of the small definition languages
 // show them. Both start at 1; a caller decides when they start again.
@@ -35,7 +23,7 @@ struct TextPosition {
         ++line;
         column = 0;
       } else if (text[i] == '\t') {
-        column += 4 - column % 4;
+        column = NextTabStop(column);
       } else {
         ++column;
       }

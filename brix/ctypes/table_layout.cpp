@@ -1,6 +1,8 @@
 // Layout of the working tables' records under one platform description.
 #include "table_layout.h"
 
+#include <algorithm>
+
 #include "const_value.h"
 
 namespace brix {
@@ -31,6 +33,12 @@ uint16_t TableLayout::ModeWord(uint8_t mode, uint16_t w) {
   for (const auto& i : integers)
     if (i.size == bytes) return static_cast<uint16_t>(i.word | (w & word::kUnsigned));
   return 0;
+}
+
+uint32_t TableLayout::LargestAlignment() {
+  const PlatformDescription& d = description_;
+  return std::max({d.char_align, d.short_align, d.int_align, d.long_align, d.long_long_align, d.float_align, d.double_align,
+                   d.long_double_align, d.pointer_align});
 }
 
 EnumBase TableLayout::EnumOf(const EnumEntry& e) {

@@ -24,6 +24,8 @@ class SizeOfAnswers {
   // The integer word of the same signedness as `word` whose size the mode gives (0 when the platform
   // has none); word and pointer modes have the size of a pointer.
   virtual uint16_t ModeWord(uint8_t mode, uint16_t word) = 0;
+  // The alignment of aligned without a value: the largest alignment of the platform's types.
+  virtual uint32_t LargestAlignment() = 0;
 
  protected:
   ~SizeOfAnswers() = default;
@@ -43,6 +45,7 @@ class TableLayout : public LayoutRules<TableLayout>, public SizeOfAnswers {
 
   uint32_t Measure(uint32_t type, Name* type_name, std::span<const uint32_t> dims, bool alignment, bool& too_deep) override;
   uint16_t ModeWord(uint8_t mode, uint16_t word) override;
+  uint32_t LargestAlignment() override;
   EnumBase EnumOf(const EnumEntry& e);
   // Lays out a structure or union into `out` (members, offsets, size, alignment, var_arrays;
   // pointer_count is left 0). A union prints its size-change lines here; sizes computed for members

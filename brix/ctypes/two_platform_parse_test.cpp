@@ -109,6 +109,11 @@ const char* const kPlatformDependent[] = {
     "struct struct_gename_1 { long l; };\n"
     "typedef struct { struct { char c; } in[sizeof(long)]; enum { M = sizeof(void *) } e; } A1;\n"
     "union { long l; struct { int i; } s; } anon_u[sizeof(A1)];\n",
+    // qualifiers after the type, aligned without a value, _Complex, _Atomic, vectors, array parameters
+    "typedef char const *cs; struct al { char c; short s __attribute__((aligned)); };\n"
+    "typedef _Complex double cd; typedef _Atomic long long all; typedef int v8 __attribute__((vector_size(8)));\n"
+    "struct m { char c; cd z; all a; v8 v; _Atomic struct al x; cs p[sizeof(cd) / 8]; long const k; };\n"
+    "void f(int a[static 4], unsigned long n, int b[__restrict n], char [const 2]);\n",
 };
 
 // Headers whose every sizeof gives the same value on Target32 and OtherLayouts, while their records

@@ -58,7 +58,7 @@ Dims WorkingTables::StoreDims(const std::vector<uint32_t>& dims) {
 WorkingTables::RecordExtras& WorkingTables::LastExtras(bool is_union) {
   std::vector<RecordExtras>& extras = is_union ? union_extras_ : struct_extras_;
   const uint32_t index = static_cast<uint32_t>((is_union ? unions : structs).size() - 1);
-  if (extras.empty() || extras.back().index != index) extras.push_back(RecordExtras{index, Attributes{0, false, kModeNone}, 0});
+  if (extras.empty() || extras.back().index != index) extras.push_back(RecordExtras{index, Attributes{}, 0});
   return extras.back();
 }
 

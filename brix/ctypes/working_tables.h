@@ -24,11 +24,13 @@ struct Attributes {
   uint8_t align_log2;  // 0: none; else the requested alignment is 1 << (align_log2 - 1)
   bool packed;
   uint8_t mode;  // mode(...) on an integer declaration (GCC's integer modes; word and pointer have a pointer's size)
+  uint8_t vector_log2;  // vector_size(N): 0 none, else N is 1 << (vector_log2 - 1)
 };
 inline void MergeAttributes(Attributes& into, const Attributes& more) {
   if (more.align_log2 > into.align_log2) into.align_log2 = more.align_log2;
   into.packed = into.packed || more.packed;
   if (more.mode) into.mode = more.mode;
+  if (more.vector_log2) into.vector_log2 = more.vector_log2;
 }
 inline uint32_t AlignmentOf(const Attributes& a) { return a.align_log2 ? 1u << (a.align_log2 - 1) : 0; }
 

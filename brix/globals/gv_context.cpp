@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "definition_text.h"
+#include "text_rules.h"
 
 namespace brix {
 namespace {
@@ -30,45 +30,27 @@ FieldInfo FollowTypedef(const TypeDatabase& types, const FieldInfo& field) {
 
 }  // namespace
 
-void GvContext::Reset(Database* db, std::vector<std::string>* list, GvErrorSink sink) {
+void GvContext::Reset(Database* db, std::vector<std::string>* list, ErrorSink sink) {
   db_ = db;
   list_ = list;
   sink_ = std::move(sink);
   kept_.clear();
-  error_count_ = 0;
-  physical_line_ = 1;
+  position_ = TextPosition{1, 0};
   marker_physical_ = 1;
-  column_ = 0;
   source_name_.clear();
   EndDefinition();
 }
 
-void GvContext::Advance(const char* text, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    if (text[i] == '\n') {
-      ++physical_line_;
-      column_ = 0;
-    } else if (text[i] == '\t') {
-      column_ = (column_ / 4 + 1) * 4;
-    } else {
-      ++column_;
-    }
-  }
-}
-
 void GvContext::LineMarker(const char* text, size_t length) {
-  marker_physical_ = physical_line_;
-  if (auto marker = ReadLineMarker(std::string_view(text, length), 12, std::string::npos)) {
-    source_name_ = std::move(marker->name);
-  }
+  marker_physical_ = position_.line;
+  if (auto marker = ReadLineMarker(std::string_view(text, length))) source_name_ = marker->name;
 }
 
 void GvContext::Report(const std::string& message) {
-  int line = marker_physical_ == 1 ? physical_line_ : physical_line_ - marker_physical_;
+  int line = marker_physical_ == 1 ? position_.line : position_.line - marker_physical_;
   std::string text = "\"" + source_name_ + "\", line " + std::to_string(line) +
-                     ": brix error: column " + std::to_string(column_) + ": Incorrect format, " + message;
-  ++error_count_;
-  if (sink_) sink_(text);
+                     ": brix error: column " + std::to_string(position_.column) + ": Incorrect format, " + message;
+  sink_(text);
 }
 
 void GvContext::SetModule(const std::string& name) {

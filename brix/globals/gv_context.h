@@ -5,35 +5,32 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "database.h"
+#include "language.h"
+#include "scanner_text.h"
 
 namespace brix {
-
-// Receives one complete error line per call.
-using GvErrorSink = std::function<void(const std::string&)>;
 
 class GvContext {
  public:
   // Starts a file: `db` receives the records, `list` is the job's global-variable list (appended to,
   // never emptied here), `sink` gets the error lines. Position counters restart.
-  void Reset(Database* db, std::vector<std::string>* list, GvErrorSink sink);
+  void Reset(Database* db, std::vector<std::string>* list, ErrorSink sink);
 
   // --- Scanner services ---
-  // Every matched text passes here: line feeds advance the line, tabs move the column to the next
-  // multiple of 4.
-  void Advance(const char* text, size_t length);
+  // Every matched text passes here (TextPosition's line and column).
+  void Advance(const char* text, size_t length) { position_.Advance(text, length); }
   void LineMarker(const char* text, size_t length);
   const std::string* Keep(const char* text, size_t length) { return &kept_.emplace_back(text, length); }
   const std::string* Keep(std::string text) { return &kept_.emplace_back(std::move(text)); }
 
   // "\"NAME\", line N: brix error: column C: Incorrect format, MESSAGE" to the sink.
   void Report(const std::string& message);
-  int error_count() const { return error_count_; }
+  int error_count() const { return sink_.count(); }
 
   // --- Grammar actions ---
   void SetModule(const std::string& name);
@@ -72,13 +69,11 @@ class GvContext {
 
   Database* db_ = nullptr;
   std::vector<std::string>* list_ = nullptr;
-  GvErrorSink sink_;
+  ErrorSink sink_;
   std::deque<std::string> kept_;
-  int error_count_ = 0;
 
-  int physical_line_ = 1;
+  TextPosition position_{1, 0};  // the physical line and the column
   int marker_physical_ = 1;
-  int column_ = 0;
   std::string source_name_;
 
   uint32_t module_id_ = 0xFFFFFFFFu;

@@ -1,7 +1,7 @@
 // Union-tag declarations checked against the target types and stored in the database.
 #include "union_tag_context.h"
 
-#include "definition_text.h"
+#include "text_rules.h"
 
 namespace brix {
 namespace {
@@ -15,11 +15,10 @@ const FieldInfo* FindMember(const StructInfo& record, const std::string& name) {
 
 }  // namespace
 
-void UnionTagContext::Reset(Database* db, UnionTagErrorSink sink) {
+void UnionTagContext::Reset(Database* db, ErrorSink sink) {
   db_ = db;
   sink_ = std::move(sink);
   kept_.clear();
-  error_count_ = 0;
   line_ = 1;
   cases_.clear();
 }
@@ -38,8 +37,7 @@ uint32_t UnionTagContext::ParseNumber(const char* text, size_t length) {
 }
 
 void UnionTagContext::Report(const std::string& message) {
-  ++error_count_;
-  if (sink_) sink_(std::to_string(line_) + ": " + message);
+  sink_(std::to_string(line_) + ": " + message);
 }
 
 void UnionTagContext::AddEnumCase(const std::string& enumerator, const std::string& member) {

@@ -5,20 +5,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "database.h"
+#include "language.h"
 
 namespace brix {
 
-using UnionTagErrorSink = std::function<void(const std::string&)>;
-
 class UnionTagContext {
  public:
-  void Reset(Database* db, UnionTagErrorSink sink);
+  void Reset(Database* db, ErrorSink sink);
 
   // --- Scanner services ---
   void NewLine() { ++line_; }
@@ -28,7 +26,7 @@ class UnionTagContext {
 
   // "LINE: MESSAGE" to the sink.
   void Report(const std::string& message);
-  int error_count() const { return error_count_; }
+  int error_count() const { return sink_.count(); }
 
   // --- Grammar actions ---
   void AddEnumCase(const std::string& enumerator, const std::string& member);
@@ -37,9 +35,8 @@ class UnionTagContext {
 
  private:
   Database* db_ = nullptr;
-  UnionTagErrorSink sink_;
+  ErrorSink sink_;
   std::deque<std::string> kept_;
-  int error_count_ = 0;
   int line_ = 1;
   std::vector<std::pair<uint32_t, std::string>> cases_;
 };

@@ -2,10 +2,11 @@
    value is an enumerator or a number. The actions hand everything to the UnionTagContext. */
 %define api.pure full
 %define api.prefix {un_yy}
-%parse-param {brix::UnionTagContext& ctx} {void* scanner}
-%lex-param {void* scanner}
+%param {yyscan_t scanner}
+%parse-param {brix::UnionTagContext* ctx}
 
 %code requires {
+typedef void* yyscan_t;
 #include <cstdint>
 #include <string>
 namespace brix { class UnionTagContext; }
@@ -16,17 +17,19 @@ namespace brix { class UnionTagContext; }
   const std::string* text;
 }
 
+%code provides {
+int un_yylex(UN_YYSTYPE* yylval_param, yyscan_t yyscanner);
+}
+
 %code {
+#include "language.h"
 #include "union_tag_context.h"
 
 /* The parse stack holds at most 500 entries; running out of it is reported as "yacc stack overflow". */
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 500
 
-int un_yylex(UN_YYSTYPE* yylval_param, void* yyscanner);
-static void un_yyerror(brix::UnionTagContext& ctx, void*, const char* message) {
-  ctx.Report(message);
-}
+static void un_yyerror(yyscan_t, brix::UnionTagContext* ctx, const char* message) { ctx->Report(brix::ParserMessage(message)); }
 }
 
 %token <text> UN_IDENT
@@ -46,7 +49,7 @@ declarations
   ;
 
 declaration
-  : UN_IDENT UN_IDENT UN_IDENT ':' '{' cases '}' ';'   { ctx.EndDeclaration(*$1, *$2, *$3); }
+  : UN_IDENT UN_IDENT UN_IDENT ':' '{' cases '}' ';'   { ctx->EndDeclaration(*$1, *$2, *$3); }
   ;
 
 cases
@@ -55,6 +58,6 @@ cases
   ;
 
 case
-  : UN_IDENT UN_IDENT ';'                  { ctx.AddEnumCase(*$1, *$2); }
-  | UN_NUMBER UN_IDENT ';'                 { ctx.AddCase($1, *$2); }
+  : UN_IDENT UN_IDENT ';'                  { ctx->AddEnumCase(*$1, *$2); }
+  | UN_NUMBER UN_IDENT ';'                 { ctx->AddCase($1, *$2); }
   ;

@@ -138,6 +138,28 @@ HeaderBytes MessageHeader(uint32_t position, uint32_t message) {
   return h;
 }
 
+bool ReadMessageHeader(const uint8_t* b, size_t available, uint32_t& position, uint32_t& message, int& count) {
+  if (available < 1) return false;
+  if (b[0] < 0xE0) {
+    count = 1;
+    position = b[0] >> 5;
+    message = b[0] & 0x1Fu;
+    return true;
+  }
+  if (available < 2 || (b[0] & 7) != 0) return false;
+  if (b[0] == 0xF8 && (b[1] & 0xC0) == 0xC0) {
+    if (available < 3) return false;
+    count = 3;
+    message = (b[1] & 0x3Fu) | ((b[2] & 3u) << 6);
+    position = 22 + (b[2] >> 2);
+    return true;
+  }
+  count = 2;
+  position = 7 + ((b[0] >> 3) & 3u) + ((b[1] >> 6) << 2);
+  message = b[1] & 0x3Fu;
+  return position < 22;
+}
+
 uint32_t MessageLimit(size_t n) { return n <= 7 ? 32 : n <= 22 ? 64 : 256; }
 
 const char* MessageLimitText(size_t n) {

@@ -21,6 +21,10 @@ struct HeaderBytes {
   uint8_t bytes[3] = {};
 };
 HeaderBytes MessageHeader(uint32_t position, uint32_t message);
+// The inverse: module position, message index and header length of the first `available` bytes of a
+// trace. False when they are too few or no header of that form begins with them.
+bool ReadMessageHeader(const uint8_t* bytes, size_t available, uint32_t& position, uint32_t& message,
+                       int& count);
 
 // The messages a module at 1-based position `n` may have, and the text that says so when it has more.
 uint32_t MessageLimit(size_t n);

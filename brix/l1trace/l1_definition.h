@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database.h"
+#include "language.h"
 #include "l1_text.h"
 
 namespace brix::l1 {
@@ -21,44 +22,49 @@ struct L1ModuleOptions {
   std::string read_level_module;              // the module name when a read-level section is present
 };
 
-// Receives each error as one complete line.
-using ErrorSink = std::function<void(const std::string& line)>;
+// Receives each error as one complete line, and counts them.
+using brix::ErrorSink;
 
 // The parse state of one definition file; the scanner and grammar work on it.
 class L1DefinitionContext {
  public:
-  L1DefinitionContext(L1Module& module, L1ModuleOptions& options, std::string file_name, TextPosition& position,
-                      ErrorSink sink)
-      : module_(module), options_(options), file_name_(std::move(file_name)), position_(position),
-        sink_(std::move(sink)) {}
+  // Starts a file: its actions fill `module` and `options`, its position counts in `position`.
+  void Reset(L1Module& module, L1ModuleOptions& options, std::string file_name, TextPosition& position,
+             ErrorSink sink) {
+    module_ = &module;
+    options_ = &options;
+    file_name_ = std::move(file_name);
+    position_ = &position;
+    sink_ = std::move(sink);
+    texts_.clear();
+  }
 
-  TextPosition& position() { return position_; }
-  int errors() const { return errors_; }
+  TextPosition& position() { return *position_; }
+  int errors() const { return sink_.count(); }
   // Keeps a token's text for the grammar until the parse ends.
   const std::string* Keep(const char* text, size_t length) { return &texts_.emplace_back(text, length); }
 
   // Reports "\"FILE\", line L: brix error: column C: MESSAGE" at the current position.
-  void Error(const std::string& message);
+  void Report(const std::string& message);
 
   // The actions of the grammar.
   void DefaultSection(const std::string& name, int module_on, int task_buffer, int internal_memory);
-  void ReadLevelName(const std::string& name) { options_.read_level_names.push_back(name); }
-  void ReadLevelSectionEnd() { options_.read_level_module = module_.name; }
+  void ReadLevelName(const std::string& name) { options_->read_level_names.push_back(name); }
+  void ReadLevelSectionEnd() { options_->read_level_module = module_->name; }
   void ClassDefinition(const std::string& name, int on);
   void StringDefinition(const std::string& text);
   void StringCategory(const std::string& name, uint32_t count) {
-    module_.string_categories.push_back({name, count});
+    module_->string_categories.push_back({name, count});
   }
   void MessageDefinition(int level, const std::string& name, const std::string& class_name,
                          const std::string& format);
 
  private:
-  L1Module& module_;
-  L1ModuleOptions& options_;
+  L1Module* module_ = nullptr;
+  L1ModuleOptions* options_ = nullptr;
   std::string file_name_;
-  TextPosition& position_;
+  TextPosition* position_ = nullptr;
   ErrorSink sink_;
-  int errors_ = 0;
   std::deque<std::string> texts_;
 };
 

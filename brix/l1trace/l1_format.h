@@ -1,5 +1,7 @@
 // The format texts of layer-1 trace messages: a printf-like text whose conversions name the type and
-// the presentation of each argument.
+// the presentation of each argument. Written by hand, not with flex and bison: a format is one quoted
+// token of the definition language, read character by character in three modes, and a scanner run per
+// token would cost more than the text.
 #pragma once
 
 #include <string_view>

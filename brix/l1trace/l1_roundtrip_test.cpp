@@ -12,6 +12,7 @@
 
 #include "database_file.h"
 #include "jobs.h"
+#include "l1_codegen.h"
 
 namespace brix {
 namespace {
@@ -169,23 +170,6 @@ std::string RunCommand(const std::string& command) {
   return status == 0 ? std::string() : "failed (" + std::to_string(status) + "): " + command + "\n" + log;
 }
 
-// Module position and message index back from the first bytes of a trace.
-void DecodeHeader(const uint8_t* b, size_t& position, size_t& message, size_t& count) {
-  if (b[0] < 0xE0) {
-    count = 1;
-    position = b[0] >> 5;
-    message = b[0] & 0x1F;
-  } else if (b[0] == 0xF8 && (b[1] & 0xC0) == 0xC0) {
-    count = 3;
-    message = (b[1] & 0x3Fu) | ((b[2] & 3u) << 6);
-    position = 22 + (b[2] >> 2);
-  } else {
-    count = 2;
-    position = 7 + ((b[0] >> 3) & 3u) + ((b[1] >> 6) << 2);
-    message = b[1] & 0x3F;
-  }
-}
-
 TEST(L1RoundTrip, EveryMessageDecodesFromTheStoredRecords) {
   char dir_template[] = "/tmp/brix_l1_roundtrip_XXXXXX";
   const char* made = mkdtemp(dir_template);
@@ -270,8 +254,9 @@ TEST(L1RoundTrip, EveryMessageDecodesFromTheStoredRecords) {
     const uint8_t* owners = bytes + filled;
     at += 5 + 2 * filled;
 
-    size_t position = 0, message = 0, count = 0;
-    DecodeHeader(bytes, position, message, count);
+    uint32_t position = 0, message = 0;
+    int count = 0;
+    ASSERT_TRUE(l1::ReadMessageHeader(bytes, filled, position, message, count));
     ASSERT_EQ(position, e.position);
     ASSERT_EQ(message, e.message);
     const L1Module& module = db.l1_modules[position];
@@ -283,8 +268,8 @@ TEST(L1RoundTrip, EveryMessageDecodesFromTheStoredRecords) {
     EXPECT_EQ(stored.display_text, e.format->display);
     ASSERT_EQ(stored.args.size(), e.format->types.size());
     // The header bytes always go through the task buffer, the arguments through the module's own.
-    for (size_t i = 0; i < filled; ++i) EXPECT_EQ(owners[i], i < count ? 0 : flavour) << "byte " << i;
-    size_t offset = count;
+    for (size_t i = 0; i < filled; ++i) EXPECT_EQ(owners[i], i < static_cast<size_t>(count) ? 0 : flavour) << "byte " << i;
+    size_t offset = static_cast<size_t>(count);
     for (size_t k = 0; k < stored.args.size(); ++k) {
       const uint32_t size = SizeOfType(stored.args[k].type);
       ASSERT_LE(offset + size, filled);

@@ -17,9 +17,4 @@ bool ReadTextFile(const std::string& path, std::string& text);
 // to file in these languages.
 using brix::TextPosition;
 
-// The parser generator's word for a full stack becomes the system's own.
-inline const char* ParserMessage(const char* message) {
-  return std::string(message) == "memory exhausted" ? "yacc stack overflow" : message;
-}
-
 }  // namespace brix::l1

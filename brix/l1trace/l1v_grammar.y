@@ -22,7 +22,7 @@ int l1v_yylex(L1V_YYSTYPE* yylval_param, yyscan_t yyscanner);
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 500
 static void l1v_yyerror(yyscan_t, brix::l1::ValidationContext* ctx, const char* message) {
-  ctx->Error(brix::l1::ParserMessage(message));
+  ctx->Report(brix::ParserMessage(message));
 }
 }
 

@@ -1,6 +1,8 @@
 // The actions of the layer-1 validation grammar: the names checked against the target type database.
 #include "l1v_validation.h"
 
+#include "text_rules.h"
+
 namespace brix::l1 {
 namespace {
 
@@ -25,35 +27,34 @@ const EnumInfo* FindIdEnum(const TypeDatabase& types, const std::string& name) {
   return nullptr;
 }
 
-ValidationContext::ValidationContext(Database& db, ValidationPosition& position, ErrorSink sink)
-    : db_(db),
-      module_enum_(FindIdEnum(db.target_types, db.target_types.ModuleEnumName())),
-      message_enum_(FindIdEnum(db.target_types, db.target_types.MsgEnumName())),
-      position_(position),
-      sink_(std::move(sink)) {}
+void ValidationContext::Reset(Database& db, ValidationPosition& position, ErrorSink sink) {
+  db_ = &db;
+  module_enum_ = FindIdEnum(db.target_types, db.target_types.ModuleEnumName());
+  message_enum_ = FindIdEnum(db.target_types, db.target_types.MsgEnumName());
+  position_ = &position;
+  sink_ = std::move(sink);
+  validations_ = 0;
+  structure_ = nullptr;
+  group_ = L1PointGroup{};
+  point_ = L1Point{};
+  texts_.clear();
+}
 
-void ValidationContext::Error(const std::string& message) {
-  ++errors_;
-  if (!sink_) return;
-  const int physical = position_.text.line;
-  const int line = position_.marker_line == 1 ? physical : physical - position_.marker_line;
-  sink_("\"" + position_.file_name + "\", line " + std::to_string(line) + ": brix error: column " +
-        std::to_string(position_.text.column) + ": Incorrect format, " + message);
+void ValidationContext::Report(const std::string& message) {
+  const int physical = position_->text.line;
+  const int line = position_->marker_line == 1 ? physical : physical - position_->marker_line;
+  sink_("\"" + position_->file_name + "\", line " + std::to_string(line) + ": brix error: column " +
+        std::to_string(position_->text.column) + ": Incorrect format, " + message);
 }
 
 void ValidationContext::LineMarker(const char* text, size_t length) {
-  position_.marker_line = position_.text.line;
-  const std::string_view marker(text, length);
-  const size_t quote = marker.find('"');
-  if (quote == std::string_view::npos || length < 12) return;
-  // The preprocessor's form "# N "file" flags" ends the name at its closing quotation mark.
-  const size_t close = marker.find('"', quote + 1);
-  position_.file_name = std::string(marker.substr(quote, close == std::string_view::npos ? close : close - quote + 1));
+  position_->marker_line = position_->text.line;
+  if (auto marker = ReadLineMarker(std::string_view(text, length))) position_->file_name = marker->name;
 }
 
 void ValidationContext::Module(const std::string& name) {
   const auto* enumerator = FindEnumerator(module_enum_, name);
-  if (!enumerator) Error("Incorrect Module ID.");
+  if (!enumerator) Report("Incorrect Module ID.");
   group_.module_name = name;
   group_.module_id = enumerator ? static_cast<uint32_t>(enumerator->second) : 0;
 }
@@ -62,15 +63,15 @@ void ValidationContext::Message(const std::string& name) {
   const auto* enumerator = FindEnumerator(message_enum_, name);
   structure_ = nullptr;
   if (!enumerator) {
-    Error("Incorrect message ID.");
+    Report("Incorrect message ID.");
     return;
   }
   group_.msg_name = name;
   group_.msg_id = static_cast<uint32_t>(enumerator->second);
-  const TypeDatabase& types = db_.target_types;
+  const TypeDatabase& types = db_->target_types;
   auto carrier = types.messages.find(group_.msg_id);
   if (carrier == types.messages.end()) {
-    Error("There is not corresponding structure defined for this validation.");
+    Report("There is not corresponding structure defined for this validation.");
     return;
   }
   if (const FieldInfo* alias = types.FindTypedef(carrier->second.type_name)) {
@@ -87,7 +88,7 @@ const FieldInfo* ValidationContext::FindMember(const std::string& name) const {
 }
 
 void ValidationContext::ParameterHead(const std::string& member, const std::string& description) {
-  if (structure_ && !FindMember(member)) Error("Invalid field name");
+  if (structure_ && !FindMember(member)) Report("Invalid field name");
   point_.field = member;
   point_.description = description;
   point_.values.clear();
@@ -104,7 +105,7 @@ void ValidationContext::Pair(const std::string& name, uint32_t value, bool is_de
 }
 
 void ValidationContext::DefaultName(const std::string& name) {
-  const TypeDatabase& types = db_.target_types;
+  const TypeDatabase& types = db_->target_types;
   const EnumInfo* e = nullptr;
   if (const FieldInfo* member = FindMember(point_.field)) {
     std::string_view type_name = member->type_name;
@@ -119,7 +120,7 @@ void ValidationContext::DefaultName(const std::string& name) {
       }
     }
   }
-  Error("Invalid enum field name or enum ID");
+  Report("Invalid enum field name or enum ID");
 }
 
 void ValidationContext::Range(uint32_t first, uint32_t second) {
@@ -136,7 +137,7 @@ void ValidationContext::ParameterEnd() {
 }
 
 void ValidationContext::ValidationEnd() {
-  db_.module_table.l1_points.push_back(group_);
+  db_->module_table.l1_points.push_back(group_);
   ++validations_;
   group_ = L1PointGroup();
   structure_ = nullptr;

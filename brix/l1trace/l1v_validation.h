@@ -25,15 +25,16 @@ struct ValidationPosition {
 // The parse state of one validation file; the scanner and grammar work on it.
 class ValidationContext {
  public:
-  ValidationContext(Database& db, ValidationPosition& position, ErrorSink sink);
+  // Starts a file: its validations go into `db`, its position counts in `position`.
+  void Reset(Database& db, ValidationPosition& position, ErrorSink sink);
 
-  ValidationPosition& position() { return position_; }
-  int errors() const { return errors_; }
+  ValidationPosition& position() { return *position_; }
+  int errors() const { return sink_.count(); }
   int validations() const { return validations_; }
   const std::string* Keep(const char* text, size_t length) { return &texts_.emplace_back(text, length); }
 
   // "\"FILE\", line L: brix error: column C: Incorrect format, MESSAGE"
-  void Error(const std::string& message);
+  void Report(const std::string& message);
   void LineMarker(const char* text, size_t length);
 
   // The actions of the grammar.
@@ -52,12 +53,11 @@ class ValidationContext {
  private:
   const FieldInfo* FindMember(const std::string& name) const;
 
-  Database& db_;
-  const EnumInfo* module_enum_;
-  const EnumInfo* message_enum_;
-  ValidationPosition& position_;
+  Database* db_ = nullptr;
+  const EnumInfo* module_enum_ = nullptr;
+  const EnumInfo* message_enum_ = nullptr;
+  ValidationPosition* position_ = nullptr;
   ErrorSink sink_;
-  int errors_ = 0;
   int validations_ = 0;
   const StructInfo* structure_ = nullptr;  // the structure carrying the current message, if known
   L1PointGroup group_;

@@ -178,9 +178,13 @@ TEST(L1Validation, LineMarkersAndCarriedColumn) {
   // Physical line 6 less the marker's line 3; the name ends at its closing quotation mark.
   EXPECT_EQ(p.errors, (std::vector<std::string>{
                           "\"\"C:\\\\src\\\\phy.l1v\"\", line 3: brix error: column 1: Incorrect format, syntax error"}));
-  // A marker on line 1 leaves the physical lines; one shorter than 12 characters keeps the name.
+  // A marker on line 1 leaves the physical lines; a short marker in gcc's form names the file as in
+  // every language, one in the older form keeps the name.
   Parsed short_marker = Parse("# 4 \"a\"\n?");
   EXPECT_EQ(short_marker.errors,
+            (std::vector<std::string>{"\"\"a\"\", line 2: brix error: column 1: Incorrect format, syntax error"}));
+  Parsed short_old_form = Parse("#line 4 \"a\"\n?");
+  EXPECT_EQ(short_old_form.errors,
             (std::vector<std::string>{"\"v.l1v\", line 2: brix error: column 1: Incorrect format, syntax error"}));
 }
 

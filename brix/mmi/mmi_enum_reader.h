@@ -1,5 +1,7 @@
 // The light line reader of MMI sources: strips comments, gathers each enum's text and splits its
 // enumerators into screen and event identifier texts, keeping only enums that name screens or events.
+// Written by hand, not with flex and bison: it reads any C source without parsing it, a line at a time
+// with a little carried state, and a grammar would have to accept the whole of C.
 #pragma once
 
 #include <string>

@@ -2,17 +2,18 @@
 // and the piece traces of multi-line traces.
 #include "ps_context.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
-#include "definition_text.h"
+#include "text_rules.h"
 #include "ps_format.h"
 
 namespace brix {
 namespace {
 
 constexpr uint32_t kMaxArgumentBytes = 256;
-constexpr size_t kMaxSourceName = 511;
 
 // The pieces of a display text with `line_breaks` line feeds: cut at each line feed, or at a carriage
 // return when no line feed remains; the last piece runs to the end.
@@ -32,11 +33,10 @@ std::vector<std::string> CutPieces(const std::string& text, int line_breaks) {
 
 }  // namespace
 
-void PsContext::Reset(Database* db, PsErrorSink sink) {
+void PsContext::Reset(Database* db, ErrorSink sink) {
   db_ = db;
   sink_ = std::move(sink);
   kept_.clear();
-  error_count_ = 0;
   physical_line_ = 1;
   module_id_ = 0;
   next_id_ = 0;
@@ -48,9 +48,9 @@ void PsContext::CountLines(const char* text, size_t length) {
 
 void PsContext::LineMarker(const char* text, size_t length) {
   marker_physical_ = physical_line_;
-  if (auto marker = ReadLineMarker(std::string_view(text, length), 12, kMaxSourceName)) {
-    source_name_ = std::move(marker->name);
-    marker_line_ = marker->line.value_or(0);
+  if (auto marker = ReadLineMarker(std::string_view(text, length))) {
+    source_name_ = marker->name;
+    marker_line_ = marker->line;
   }
 }
 
@@ -60,11 +60,10 @@ uint32_t PsContext::ParseNumber(const char* digits, size_t length) {
 }
 
 void PsContext::Report(const std::string& message) {
-  int64_t line = marker_line_ + physical_line_ - marker_physical_ - 1;
-  ++error_count_;
-  if (sink_) {
-    sink_(source_name_ + ", line " + std::to_string(static_cast<int>(line)) + ": brix ps trace error: " + message);
-  }
+  // A line beyond the range of int saturates there, as in every language.
+  const int64_t line = std::clamp<int64_t>(marker_line_ + physical_line_ - marker_physical_ - 1,
+                                           std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  sink_(source_name_ + ", line " + std::to_string(static_cast<int>(line)) + ": brix ps trace error: " + message);
 }
 
 void PsContext::StartModule(const std::string& name, uint32_t shift) {

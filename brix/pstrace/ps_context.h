@@ -5,21 +5,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
-#include <functional>
 #include <string>
 
 #include "database.h"
+#include "language.h"
 
 namespace brix {
-
-using PsErrorSink = std::function<void(const std::string&)>;
 
 class PsContext {
  public:
   // Starts a file: `db` receives the traces, `sink` the error lines. The physical line restarts at 1,
   // the module and next identifier at 0; the line-marker values carry over from the previous file of
   // the same context, as the preprocessor's numbering does.
-  void Reset(Database* db, PsErrorSink sink);
+  void Reset(Database* db, ErrorSink sink);
 
   // --- Scanner services ---
   void NewLine() { ++physical_line_; }
@@ -31,7 +29,7 @@ class PsContext {
 
   // "SOURCE, line N: brix ps trace error: MESSAGE" to the sink.
   void Report(const std::string& message);
-  int error_count() const { return error_count_; }
+  int error_count() const { return sink_.count(); }
 
   // --- Grammar actions ---
   void StartModule(const std::string& name, uint32_t shift);
@@ -43,9 +41,8 @@ class PsContext {
   bool BuildTrace(const std::string& name, const std::string& format, PsTrace& trace, int& line_breaks);
 
   Database* db_ = nullptr;
-  PsErrorSink sink_;
+  ErrorSink sink_;
   std::deque<std::string> kept_;
-  int error_count_ = 0;
   int physical_line_ = 1;
   int64_t marker_line_ = 1;
   int64_t marker_physical_ = 1;

@@ -26,6 +26,15 @@ struct Conversion {
 
 }  // namespace
 
+uint32_t PsArgSize(uint32_t type, const PsTypeSizes& sizes) {
+  switch (type) {
+    case 0: case 9: case 15: return sizes.char_size;
+    case 8: return 0;
+    case 10: case 11: case 12: case 13: case 14: case 16: return sizes.short_size;
+    default: return sizes.int_size;
+  }
+}
+
 bool ParsePsFormat(const std::string& format, PsTrace& trace, const PsTypeSizes& sizes,
                    const TypeDatabase& types, int& line_breaks) {
   std::string text;
@@ -76,21 +85,18 @@ bool ParsePsFormat(const std::string& format, PsTrace& trace, const PsTypeSizes&
         conv.spec.width = width > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(width);
       } else {
         uint32_t code = 7;
-        uint32_t bytes = 0;
         switch (c) {
-          case 'c': code = 0; bytes = sizes.char_size; break;
+          case 'c': code = 0; break;
           case 'd': case 'i': code = conv.half ? 10 : 1; break;
           case 'u': code = conv.half ? 11 : 2; break;
           case 'o': code = conv.half ? 12 : 3; break;
           case 'X': code = conv.half ? 13 : 4; break;
           case 'x': case 'p': code = conv.half ? 14 : 5; break;
-          case 's': code = 8; bytes = 0; break;
-          case 'B': case 'b': code = 9; bytes = sizes.char_size; break;
+          case 's': code = 8; break;
+          case 'B': case 'b': code = 9; break;
           case 'M': code = 6; break;
           default: return fail();
         }
-        if (code >= 1 && code <= 5) bytes = sizes.int_size;
-        if (code >= 10 && code <= 14) bytes = sizes.short_size;
         if (c == 'M') {
           size_t end = i + 1;
           while (end < n && IsNameChar(format[end])) ++end;
@@ -99,17 +105,13 @@ bool ParsePsFormat(const std::string& format, PsTrace& trace, const PsTypeSizes&
           const EnumInfo* e = conv.spec.enum_type.empty() ? nullptr : types.FindEnum(conv.spec.enum_type);
           if (e && e->size == 1) {
             code = 15;
-            bytes = sizes.char_size;
           } else if (e && e->size == 2) {
             code = 16;
-            bytes = sizes.short_size;
-          } else {
-            bytes = sizes.int_size;
-            if (!e && conv.spec.enum_type != "mmi_screen_id_brix_enum") {
-              std::printf("Warning: enum type %s is not in database\r\n", conv.spec.enum_type.c_str());
-            }
+          } else if (!e && conv.spec.enum_type != "mmi_screen_id_brix_enum") {
+            std::printf("Warning: enum type %s is not in database\r\n", conv.spec.enum_type.c_str());
           }
         }
+        const uint32_t bytes = PsArgSize(code, sizes);
         conv.spec.type = code;
         trace.args.push_back(conv.spec);
         trace.argument_bytes += bytes;

@@ -1,5 +1,7 @@
 // The format sub-language of protocol-stack traces: a printf-like format turned into the display text
-// (one "%" per conversion) and the typed argument list of a PsTrace.
+// (one "%" per conversion) and the typed argument list of a PsTrace. Written by hand, not with flex and
+// bison: a format is one quoted token of the trace language, read character by character in three modes,
+// and a scanner run per token would cost more than the text.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,10 @@ struct PsTypeSizes {
   uint32_t short_size = 2;
   uint32_t int_size = 4;
 };
+
+// The bytes an argument of type code `type` takes in a trace (0 for a string, 4 bytes' worth of an int
+// for an unknown code).
+uint32_t PsArgSize(uint32_t type, const PsTypeSizes& sizes);
 
 // Reads `format` (the quoted text, escapes as written) into `trace`: appends its PsArgSpecs, adds to
 // argument_bytes and sets display_text (at most 512 characters). `line_breaks` gets the number of

@@ -2,10 +2,11 @@
    quoted format and an optional count of reserved lines. The actions hand everything to PsContext. */
 %define api.pure full
 %define api.prefix {ps_yy}
-%parse-param {brix::PsContext& ctx} {void* scanner}
-%lex-param {void* scanner}
+%param {yyscan_t scanner}
+%parse-param {brix::PsContext* ctx}
 
 %code requires {
+typedef void* yyscan_t;
 #include <cstdint>
 #include <string>
 namespace brix { class PsContext; }
@@ -16,17 +17,19 @@ namespace brix { class PsContext; }
   const std::string* text;
 }
 
+%code provides {
+int ps_yylex(PS_YYSTYPE* yylval_param, yyscan_t yyscanner);
+}
+
 %code {
+#include "language.h"
 #include "ps_context.h"
 
 /* The parse stack holds at most 500 entries; running out of it is reported as "yacc stack overflow". */
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 500
 
-int ps_yylex(PS_YYSTYPE* yylval_param, void* yyscanner);
-static void ps_yyerror(brix::PsContext& ctx, void*, const char* message) {
-  ctx.Report(message);
-}
+static void ps_yyerror(yyscan_t, brix::PsContext* ctx, const char* message) { ctx->Report(brix::ParserMessage(message)); }
 }
 
 %token PS_START PS_END
@@ -46,7 +49,7 @@ block
   ;
 
 header
-  : PS_START PS_IDENT PS_NUMBER                 { ctx.StartModule(*$2, $3); }
+  : PS_START PS_IDENT PS_NUMBER                 { ctx->StartModule(*$2, $3); }
   ;
 
 entries
@@ -55,6 +58,6 @@ entries
   ;
 
 entry
-  : PS_IDENT PS_QUOTED                          { ctx.AddTrace(*$1, *$2); }
-  | PS_IDENT PS_QUOTED PS_NUMBER                { ctx.AddReservedTrace(*$1, *$2, $3); }
+  : PS_IDENT PS_QUOTED                          { ctx->AddTrace(*$1, *$2); }
+  | PS_IDENT PS_QUOTED PS_NUMBER                { ctx->AddReservedTrace(*$1, *$2, $3); }
   ;

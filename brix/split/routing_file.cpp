@@ -6,18 +6,23 @@
 #include "routing_context.h"
 #include "routing_grammar.hpp"
 
-typedef void* yyscan_t;
-typedef struct yy_buffer_state* YY_BUFFER_STATE;
 int route_yylex_init_extra(brix::RoutingContext* extra, yyscan_t* scanner);
 int route_yylex_destroy(yyscan_t scanner);
-YY_BUFFER_STATE route_yy_scan_bytes(const char* bytes, int length, yyscan_t scanner);
+yy_buffer_state* route_yy_scan_buffer(char* base, size_t size, yyscan_t scanner);
 
 namespace brix {
 
-void RoutingContext::Report(std::string_view message) {
-  *err << line << ": " << message << std::endl;
-  ++errors;
+void RoutingContext::Reset(std::map<uint32_t, ModuleInfo>& modules_to_mark, ErrorSink sink) {
+  modules = &modules_to_mark;
+  errors = std::move(sink);
+  line = 1;
+  texts.clear();
+  pending.clear();
+  by_name.clear();
+  indexed = false;
 }
+
+void RoutingContext::Report(std::string_view message) { errors(std::to_string(line) + ": " + std::string(message)); }
 
 void RoutingContext::MarkPending() {
   if (!indexed) {
@@ -39,19 +44,11 @@ void RoutingContext::MarkPending() {
 
 int ParseRoutingFile(std::string_view text, std::map<uint32_t, ModuleInfo>& modules, std::ostream& err) {
   RoutingContext ctx;
-  ctx.modules = &modules;
-  ctx.err = &err;
-  yyscan_t scanner = nullptr;
-  if (route_yylex_init_extra(&ctx, &scanner) != 0) {
-    ctx.Report("out of memory");
-    return ctx.errors;
-  }
-  // flex takes an int length: a text beyond it is read up to that length.
-  const int length = text.size() > 0x7FFFFFF0u ? 0x7FFFFFF0 : static_cast<int>(text.size());
-  route_yy_scan_bytes(text.data(), length, scanner);
-  route_yyparse(scanner, &ctx);
-  route_yylex_destroy(scanner);
-  return ctx.errors;
+  ctx.Reset(modules, [&err](const std::string& line) { err << line << std::endl; });
+  ScannerText input;
+  input.Assign(text);
+  RunLanguage<RoutingContext>(BRIX_LANGUAGE(route_yy), ctx, input);
+  return ctx.errors.count();
 }
 
 }  // namespace brix

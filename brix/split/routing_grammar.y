@@ -17,11 +17,11 @@ int route_yylex(ROUTE_YYSTYPE* yylval_param, yyscan_t yyscanner);
 }
 
 %code {
-#include <cstring>
+#include "language.h"
 #define YYMAXDEPTH 500
 #define YYINITDEPTH 500
 static void route_yyerror(yyscan_t, brix::RoutingContext* ctx, const char* message) {
-  ctx->Report(std::strcmp(message, "memory exhausted") == 0 ? "yacc stack overflow" : message);
+  ctx->Report(brix::ParserMessage(message));
 }
 }
 

@@ -2,9 +2,12 @@
 // declaration against the target TypeDatabase.
 #include "nvram_context.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cinttypes>
 #include <limits>
+
+#include "text_rules.h"
 
 namespace brix {
 namespace {
@@ -76,7 +79,7 @@ std::vector<PathStep> SplitPath(std::string_view path) {
 
 }  // namespace
 
-void NvramContext::Reset(Database* db, NvramErrorCallback report) {
+void NvramContext::Reset(Database* db, ErrorSink report) {
   db_ = db;
   report_ = std::move(report);
   kept_.clear();
@@ -105,30 +108,10 @@ void NvramContext::CountLines(const char* text, size_t length) {
 }
 
 void NvramContext::LineDirective(const char* text, size_t length) {
-  std::string line(text, length);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  size_t quote = line.find('"');
-  size_t blank = line.find_first_of(" \t");
-  if (quote == std::string::npos || blank == std::string::npos || blank > quote) return;
-  size_t digits = line.find_first_not_of(" \t", blank);
-  if (digits == std::string::npos || !std::isdigit(static_cast<unsigned char>(line[digits]))) return;
-  uint64_t number = 0;
-  while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) {
-    number = number * 10 + static_cast<uint64_t>(line[digits] - '0');
-    if (number > static_cast<uint64_t>(std::numeric_limits<int>::max())) return;
-    ++digits;
-  }
-  directive_line_ = static_cast<int>(number);
-  directive_physical_ = physical_line_;
-  // The preprocessor's form "# N "file" flags" ends the name at its closing quotation mark; the
-  // "#line N "file"" form keeps the rest of the line.
-  bool line_form = line.compare(0, 5, "#line") == 0;
-  size_t close = quote + 1;
-  while (close < line.size() && line[close] != '"') close += line[close] == '\\' ? 2 : 1;
-  if (!line_form && close < line.size()) {
-    source_file_ = line.substr(quote, close - quote + 1);
-  } else {
-    source_file_ = line.substr(quote);
+  if (auto marker = ReadLineMarker(std::string_view(text, length))) {
+    directive_line_ = marker->line;
+    directive_physical_ = physical_line_;
+    source_file_ = marker->name;
   }
 }
 
@@ -155,17 +138,12 @@ uint64_t NvramContext::ParseNumber(const char* digits, size_t length, int base) 
 }
 
 void NvramContext::Report(const std::string& message) {
-  if (!report_) return;
-  int source_line = directive_line_ + (physical_line_ - directive_physical_) - 1;
+  // A line beyond the range of int saturates there, as in every language.
+  const int64_t source_line =
+      std::clamp<int64_t>(int64_t{directive_line_} + (physical_line_ - directive_physical_) - 1,
+                          std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
   report_(std::to_string(physical_line_) + ": " + message);
   report_(source_file_ + ": line " + std::to_string(source_line) + ": " + message);
-}
-
-void NvramContext::SyntaxError(const char* message) {
-  std::string text(message);
-  // Bison's own word for a full parse stack.
-  if (text == "memory exhausted") text = "yacc stack overflow";
-  Report(text);
 }
 
 int64_t NvramContext::NumberValue(uint64_t number) {

@@ -12,18 +12,16 @@
 #include <vector>
 
 #include "database.h"
+#include "language.h"
 #include "nvram_blocks.h"
 #include "type_database.h"
 
 namespace brix {
 
-// Receives one error line per call.
-using NvramErrorCallback = std::function<void(const std::string&)>;
-
 class NvramContext {
  public:
   // Empties every list, sets the three line counters to 1 and makes `db` and `report` current.
-  void Reset(Database* db, NvramErrorCallback report);
+  void Reset(Database* db, ErrorSink report);
 
   // --- Scanner services ---
   void NewLine() { ++physical_line_; }
@@ -43,7 +41,7 @@ class NvramContext {
   // --- Errors ---
   // Reports one message twice: with the physical line, then with the source file and line.
   void Report(const std::string& message);
-  void SyntaxError(const char* message);
+  int error_lines() const { return report_.count(); }
 
   // --- Record-count expressions (wrapping 64-bit arithmetic; division by zero gives 0) ---
   static int64_t NumberValue(uint64_t number);
@@ -99,7 +97,7 @@ class NvramContext {
   void ClearDeclaration();
 
   Database* db_ = nullptr;
-  NvramErrorCallback report_;
+  ErrorSink report_;
   std::deque<std::string> kept_;
 
   int physical_line_ = 1;

@@ -3,10 +3,11 @@
    The actions hand everything to the NvramContext, which checks it against the target types. */
 %define api.pure full
 %define api.prefix {nvram_yy}
-%parse-param {brix::NvramContext& ctx} {void* scanner}
-%lex-param {void* scanner}
+%param {yyscan_t scanner}
+%parse-param {brix::NvramContext* ctx}
 
 %code requires {
+typedef void* yyscan_t;
 #include <cstdint>
 #include <string>
 namespace brix { class NvramContext; }
@@ -18,16 +19,20 @@ namespace brix { class NvramContext; }
   const std::string* text;
 }
 
+%code provides {
+int nvram_yylex(NVRAM_YYSTYPE* yylval_param, yyscan_t yyscanner);
+}
+
 %code {
+#include "language.h"
 #include "nvram_context.h"
 
 /* The parse stack holds at most 500 entries; running out of it is reported as "yacc stack overflow". */
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 500
 
-int nvram_yylex(NVRAM_YYSTYPE* yylval_param, void* yyscanner);
-static void nvram_yyerror(brix::NvramContext& ctx, void*, const char* message) {
-  ctx.SyntaxError(message);
+static void nvram_yyerror(yyscan_t, brix::NvramContext* ctx, const char* message) {
+  ctx->Report(brix::ParserMessage(message));
 }
 }
 
@@ -54,21 +59,21 @@ lid_decls
   ;
 
 lid_header
-  : NV_LID_BIT multiple_opt              { ctx.SetHeaderVersion(0); }
-  | NV_LID_BIT multiple_opt NV_NUMBER    { ctx.SetHeaderVersion($3); }
-  | NV_LID_BIT multiple_opt NV_STRING    { ctx.SetHeaderVersionText(*$3); }
+  : NV_LID_BIT multiple_opt              { ctx->SetHeaderVersion(0); }
+  | NV_LID_BIT multiple_opt NV_NUMBER    { ctx->SetHeaderVersion($3); }
+  | NV_LID_BIT multiple_opt NV_STRING    { ctx->SetHeaderVersionText(*$3); }
   ;
 
 multiple_opt
-  : %empty                               { ctx.SetHeaderMultiple(false); }
-  | NV_MULTIPLE_LID                      { ctx.SetHeaderMultiple(true); }
+  : %empty                               { ctx->SetHeaderMultiple(false); }
+  | NV_MULTIPLE_LID                      { ctx->SetHeaderMultiple(true); }
   ;
 
 lid_decl
   : lid_header NV_IDENT NV_IDENT '*' expr '{' field_clauses '}' ';'
-      { ctx.FinishLidWithFields(*$2, *$3, $5); }
+      { ctx->FinishLidWithFields(*$2, *$3, $5); }
   | lid_header NV_IDENT NV_IDENT '*' expr '{' '}' ';'
-      { ctx.FinishLidWithoutFields(*$2, *$3, $5); }
+      { ctx->FinishLidWithoutFields(*$2, *$3, $5); }
   ;
 
 expr
@@ -86,7 +91,7 @@ term
 
 factor
   : NV_NUMBER                            { $$ = brix::NvramContext::NumberValue($1); }
-  | NV_IDENT                             { $$ = ctx.IdentifierValue(*$1); }
+  | NV_IDENT                             { $$ = ctx->IdentifierValue(*$1); }
   | '(' expr ')'                         { $$ = $2; }
   ;
 
@@ -96,16 +101,16 @@ field_clauses
   ;
 
 field_clause
-  : path '{' bit_defs '}' ';'                        { ctx.AddFieldEntry(*$1); }
-  | path ':' NV_STRING '{' bit_defs '}' ';'          { ctx.AddFieldEntry(*$1); ctx.AddFieldNote(*$1, *$3); }
-  | path ':' NV_STRING '{' '}' ';'                   { ctx.AddFieldNote(*$1, *$3); }
-  | path ':' NV_STRING ';'                           { ctx.AddFieldNote(*$1, *$3); ctx.DiscardBitDefs(); }
+  : path '{' bit_defs '}' ';'                        { ctx->AddFieldEntry(*$1); }
+  | path ':' NV_STRING '{' bit_defs '}' ';'          { ctx->AddFieldEntry(*$1); ctx->AddFieldNote(*$1, *$3); }
+  | path ':' NV_STRING '{' '}' ';'                   { ctx->AddFieldNote(*$1, *$3); }
+  | path ':' NV_STRING ';'                           { ctx->AddFieldNote(*$1, *$3); ctx->DiscardBitDefs(); }
   ;
 
 path
   : NV_IDENT                             { $$ = $1; }
-  | path '.' NV_IDENT                    { $$ = ctx.Keep(*$1 + "." + *$3); }
-  | path '[' NV_NUMBER ']'               { $$ = ctx.Keep(*$1 + "[" + std::to_string($3) + "]"); }
+  | path '.' NV_IDENT                    { $$ = ctx->Keep(*$1 + "." + *$3); }
+  | path '[' NV_NUMBER ']'               { $$ = ctx->Keep(*$1 + "[" + std::to_string($3) + "]"); }
   ;
 
 bit_defs
@@ -114,10 +119,10 @@ bit_defs
   ;
 
 bit_def
-  : NV_IDENT ':' NV_NUMBER '{' named_values '}' ';'            { ctx.AddBitDef(*$1, $3, nullptr); }
-  | NV_IDENT ':' NV_NUMBER NV_STRING '{' named_values '}' ';'  { ctx.AddBitDef(*$1, $3, $4); }
-  | NV_IDENT ':' NV_NUMBER NV_STRING '{' '}' ';'               { ctx.AddBitDef(*$1, $3, $4); }
-  | NV_IDENT ':' NV_NUMBER '{' '}' ';'                         { ctx.AddBitDef(*$1, $3, nullptr); }
+  : NV_IDENT ':' NV_NUMBER '{' named_values '}' ';'            { ctx->AddBitDef(*$1, $3, nullptr); }
+  | NV_IDENT ':' NV_NUMBER NV_STRING '{' named_values '}' ';'  { ctx->AddBitDef(*$1, $3, $4); }
+  | NV_IDENT ':' NV_NUMBER NV_STRING '{' '}' ';'               { ctx->AddBitDef(*$1, $3, $4); }
+  | NV_IDENT ':' NV_NUMBER '{' '}' ';'                         { ctx->AddBitDef(*$1, $3, nullptr); }
   ;
 
 named_values
@@ -126,7 +131,7 @@ named_values
   ;
 
 named_value
-  : NV_NUMBER ':' NV_STRING ';'          { ctx.AddNamedValue($1, *$3); }
+  : NV_NUMBER ':' NV_STRING ';'          { ctx->AddNamedValue($1, *$3); }
   ;
 
 %%

@@ -3,10 +3,8 @@
 #include "nvram_parser.h"
 
 #include "nvram_grammar.hpp"
-#include "scanner_text.h"
+#include "language.h"
 
-using yyscan_t = void*;
-struct yy_buffer_state;
 int nvram_yylex_init_extra(brix::NvramContext* extra, yyscan_t* scanner);
 yy_buffer_state* nvram_yy_scan_buffer(char* base, size_t size, yyscan_t scanner);
 int nvram_yylex_destroy(yyscan_t scanner);
@@ -27,14 +25,14 @@ void ScannerCopy(std::string& into, const std::string& text) {
 NvramParser::NvramParser() = default;
 NvramParser::~NvramParser() = default;
 
-void NvramParser::Prepare(Database& db, std::FILE* file, NvramErrorCallback report) {
+void NvramParser::Prepare(Database& db, std::FILE* file, ErrorSink report) {
   context_.Reset(&db, std::move(report));
   file_ = file;
   blocks_ = nullptr;
   route_ = Route::kNone;
 }
 
-void NvramParser::Prepare(Database& db, const NvramBlocks& blocks, std::FILE* file, NvramErrorCallback report) {
+void NvramParser::Prepare(Database& db, const NvramBlocks& blocks, std::FILE* file, ErrorSink report) {
   Prepare(db, file, std::move(report));
   blocks_ = &blocks;
 }
@@ -53,33 +51,27 @@ bool NvramParser::BlocksStandForText() const {
 }
 
 int NvramParser::Parse() {
-  yyscan_t scanner = nullptr;
-  if (nvram_yylex_init_extra(&context_, &scanner) != 0) {
-    context_.Report("out of memory\n");
-    return 1;
-  }
-  int result;
   if (BlocksStandForText()) {
     route_ = Route::kBlocks;
-    result = ParseBlocks(scanner);
-  } else {
-    route_ = Route::kWholeText;
-    // The whole text is read in place: a token of any length costs time in proportion to it.
-    ScannerText text;
-    if (!file_ || !text.Read(file_) || !nvram_yy_scan_buffer(text.data.get(), text.size, scanner)) {
-      context_.Report("input in flex scanner failed\n");
-      nvram_yylex_destroy(scanner);
-      return 1;
-    }
-    result = nvram_yyparse(context_, scanner);
+    return ParseBlocks();
   }
-  nvram_yylex_destroy(scanner);
-  return result;
+  route_ = Route::kWholeText;
+  // The whole text is read in place: a token of any length costs time in proportion to it.
+  if (!file_) {
+    context_.Report("input in flex scanner failed");
+    return 1;
+  }
+  return RunLanguage<NvramContext>(BRIX_LANGUAGE(nvram_yy), context_, file_);
 }
 
 // One grammar run over the blocks one after another, as over the whole text: the scanner starts on an
 // empty text and moves to each block where the text before it ends.
-int NvramParser::ParseBlocks(void* scanner) {
+int NvramParser::ParseBlocks() {
+  yyscan_t scanner = nullptr;
+  if (nvram_yylex_init_extra(&context_, &scanner) != 0) {
+    context_.Report("out of memory");
+    return 1;
+  }
   const std::vector<NvramBlock>& blocks = blocks_->blocks();
   size_t next = 0;
   ScannerCopy(texts_[0], std::string());
@@ -92,8 +84,9 @@ int NvramParser::ParseBlocks(void* scanner) {
     context_.EnterBlock(block);
     return nvram_yy_switch_text(text.data(), text.size(), scanner);
   };
-  const int result = nvram_yy_switch_text(texts_[0].data(), texts_[0].size(), scanner) ? nvram_yyparse(context_, scanner) : 1;
+  const int result = nvram_yy_switch_text(texts_[0].data(), texts_[0].size(), scanner) ? nvram_yyparse(scanner, &context_) : 1;
   context_.next_text = nullptr;
+  nvram_yylex_destroy(scanner);
   return result;
 }
 

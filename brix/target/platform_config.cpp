@@ -1,15 +1,13 @@
 // Platform configuration reader: defaults, then the statements of one file.
 #include "platform_config.h"
 
-#include <cstring>
 
 #include "platform_config_context.h"
 #include "platform_config_grammar.hpp"
 
-typedef void* yyscan_t;
 int pcfg_yylex_init_extra(brix::PlatformConfigContext* extra, yyscan_t* scanner);
 int pcfg_yylex_destroy(yyscan_t scanner);
-void pcfg_yyset_in(FILE* in, yyscan_t scanner);
+yy_buffer_state* pcfg_yy_scan_buffer(char* base, size_t size, yyscan_t scanner);
 
 namespace brix {
 
@@ -40,21 +38,8 @@ void ResetPlatformConfig(PlatformDescription& d) {
 
 int ReadPlatformConfig(std::FILE* file, PlatformDescription& description, std::ostream& err) {
   PlatformConfigContext ctx;
-  ctx.dest = &description;
-  yyscan_t scanner = nullptr;
-  if (pcfg_yylex_init_extra(&ctx, &scanner) != 0) {
-    err << "Error: Line " << ctx.line << ": syntax error" << std::endl;
-    return 1;
-  }
-  pcfg_yyset_in(file, scanner);
-  const int result = pcfg_yyparse(scanner, &ctx);
-  pcfg_yylex_destroy(scanner);
-  if (result != 0) {
-    // The parser's only messages are the syntax error and the exhausted stack.
-    const bool overflow = ctx.error && std::strcmp(ctx.error, "syntax error") != 0;
-    err << "Error: Line " << ctx.line << ": " << (overflow ? "yacc stack overflow" : "syntax error") << std::endl;
-  }
-  return result;
+  ctx.Reset(description, [&err](const std::string& line) { err << line << std::endl; });
+  return RunLanguage<PlatformConfigContext>(BRIX_LANGUAGE(pcfg_yy), ctx, file);
 }
 
 }  // namespace brix

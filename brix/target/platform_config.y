@@ -19,7 +19,7 @@ int pcfg_yylex(PCFG_YYSTYPE* yylval_param, yyscan_t yyscanner);
 #define YYMAXDEPTH 500
 #define YYINITDEPTH 500
 static void pcfg_yyerror(yyscan_t, brix::PlatformConfigContext* ctx, const char* message) {
-  if (!ctx->error) ctx->error = message;
+  ctx->Report(brix::ParserMessage(message));
 }
 }
 

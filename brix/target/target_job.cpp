@@ -296,18 +296,14 @@ bool ParseNvramData(std::FILE* header, const NvramBlocks& blocks, Database& db, 
                     const char* failure_line) {
   std::cout << start_line << std::endl;
   std::rewind(header);
-  int errors = 0;
   // The parser's token texts are many small strings: like the database, they are kept until the
   // process ends rather than freed one by one.
   auto owned_parser = std::make_unique<NvramParser>();
   NvramParser& parser = *owned_parser;
   host::KeepUntilExit(std::move(owned_parser));
-  parser.Prepare(db, blocks, header, [&errors](const std::string& line) {
-    std::cerr << line << std::endl;
-    ++errors;
-  });
+  parser.Prepare(db, blocks, header, [](const std::string& line) { std::cerr << line << std::endl; });
   parser.Parse();  // only the reported lines decide
-  if (errors != 0) {
+  if (parser.error_lines() != 0) {
     std::cerr << failure_line << std::endl;
     return false;
   }

@@ -1,42 +1,23 @@
 #!/usr/bin/env bash
-# -ss on two copies of the database of the generated 50 MB header, beside two plain reads and one write
+# -ss on two copies of the shared database of the generated 50 MB header, beside two plain reads and one write
 # of the same files (brix_database_bench roundtrip; goal: -ss within 1.5x of it); and -rle on a generated 500 MB
-# trace file beside cat copying it (goal: within 4x). Wall time and peak resident memory of each.
+# trace file beside cat copying it (goal: within 4x).
 set -euo pipefail
 out="$1/split"
 . "$(dirname "$0")/../bench-tools.sh"
-gen="$build/bench/brix_header_gen"
 roundtrip="$build/bench/brix_database_bench"
-brix="$build/brix/driver/brix"
-require_tools "$gen" "$roundtrip" "$brix"
+require_tools "$roundtrip" "$brix"
 mkdir -p "$out"
-cfg="$root/examples/config"
+shared_database "$1"
 
-measure() {  # prints "seconds peak_kb"
-  local log="$out/time.log"
-  /usr/bin/time -f "%e %M" -o "$log" "$@" > "$out/last.out" 2> "$out/last.err" || {
-    echo "FAILED: $*" >&2; head -5 "$out/last.err" >&2; return 1; }
-  cat "$log"
-}
-row() {  # row LABEL SECONDS PEAK_KB
-  awk -v l="$1" -v s="$2" -v kb="$3" 'BEGIN { printf "%-34s %8.2f %10.1f\n", l, s, kb / 1024 }'
-}
-
-# The database of the 50 MB header, and every third of its modules on the MNT side (the first four ids
+# Two copies of the shared database, and every third of its modules on the MNT side (the first four ids
 # belong to custom modules there).
-h="$out/fw_50mb.h"
-"$gen" 50 "$h" 1
-"$brix" -c "$h" "$cfg/target.cfg" "$cfg/pc.cfg" "$out/a.db" "$out/fw_enum.txt" > "$out/c.log"
-cp "$out/a.db" "$out/b.db"
-sed -n 's/^  \(MOD_[A-Z0-9_]*\),$/\1/p' "$h" | awk 'NR > 4 && NR % 3 == 1' | { echo "[MNT]"; cat; } > "$out/routing.txt"
-rm -f "$h"
-
-printf "%-34s %8s %10s\n" run seconds peak_MB
-read -r ss_s ss_kb < <(measure "$brix" -ss "$out/ss.db" "$out/a.db" "$out/b.db" "$out/routing.txt" "$out/route.c")
-read -r rt_s rt_kb < <(measure "$roundtrip" roundtrip "$out/rt.db" "$out/a.db" "$out/b.db")
-row "brix -ss ($(stat -c %s "$out/a.db") bytes each)" "$ss_s" "$ss_kb"
-row "two reads and one write" "$rt_s" "$rt_kb"
-awk -v a="$ss_s" -v b="$rt_s" 'BEGIN { printf "ratio:  -ss / reads and write %.2f (goal 1.5)\n", a / (b > 0 ? b : 0.01) }'
+cp "$shared_db" "$out/a.db"
+cp "$shared_db" "$out/b.db"
+sed -n 's/^  \(MOD_[A-Z0-9_]*\),$/\1/p' "$shared_header" | awk 'NR > 4 && NR % 3 == 1' | { echo "[MNT]"; cat; } > "$out/routing.txt"
+measure ss "brix -ss ($(stat -c %s "$out/a.db") bytes each)" "$brix" -ss "$out/ss.db" "$out/a.db" "$out/b.db" "$out/routing.txt" "$out/route.c"
+measure rt "two reads and one write" "$roundtrip" roundtrip "$out/rt.db" "$out/a.db" "$out/b.db"
+ratio "-ss / reads and write, wall" "${wall[ss]}" "${wall[rt]}" "1.5"
 rm -f "$out/a.db" "$out/b.db" "$out/ss.db" "$out/rt.db"
 
 # 500 MB of trace definitions: 20000 different strings with runs and bytes above 0x80, each used often.
@@ -68,11 +49,9 @@ LC_ALL=C awk 'BEGIN {
 : > "$trace"
 while [ "$(stat -c %s "$trace")" -lt $((500 * 1048576)) ]; do cat "$out/block.h" >> "$trace"; done
 rm -f "$out/block.h"
-read -r rle_s rle_kb < <(measure "$brix" -rle "$out/trace_rle.h" "$trace")
-cp "$out/last.out" "$out/rle.log"
-read -r cat_s cat_kb < <(measure sh -c "cat '$trace' > '$out/trace_copy.h'")
-row "brix -rle ($(( $(stat -c %s "$trace") / 1048576 )) MB)" "$rle_s" "$rle_kb"
-row "cat" "$cat_s" "$cat_kb"
-awk -v a="$rle_s" -v b="$cat_s" 'BEGIN { printf "ratio:  -rle / cat %.2f (goal 4)\n", a / (b > 0 ? b : 0.01) }'
-sed -n 's/^There are /  /p' "$out/rle.log"
+measure_bytes=$(stat -c %s "$trace")
+measure rle "brix -rle ($((measure_bytes / 1048576)) MB)" "$brix" -rle "$out/trace_rle.h" "$trace"
+measure cat "cat" sh -c "cat '$trace' > '$out/trace_copy.h'"
+ratio "-rle / cat, wall" "${wall[rle]}" "${wall[cat]}" "4"
+sed -n 's/^There are /  /p' "$out/rle.out"
 rm -f "$trace" "$out/trace_rle.h" "$out/trace_copy.h"

@@ -7,6 +7,8 @@ out="$1/brix"
 brix="${BRIX:-build/brix/driver/brix}"
 fw=examples/firmware
 mkdir -p "$out"
+does "builds the sample firmware's information file: gcc -E on its headers, then brix -c"
+needs brix
 
 # gcc -E writes the "# N "file"" line markers that brix follows in its error lines.
 includes=()
@@ -36,7 +38,6 @@ jq -r '
   "  trace classes   \(count(.trace_classes))",
   "  NVRAM items     \(count(.module_table.nvram_items))"
 ' "$out/firmware.json"
-echo "files:"
-for f in firmware.db _firmware.db.check firmware_enum.txt firmware.json c.log; do
-  printf '  %-44s %8d bytes\n' "$out/$f" "$(wc -c <"$out/$f")"
-done
+job "brix -c" "$out/firmware.db" "$out/_firmware.db.check" "$out/firmware_enum.txt"
+job "brix -dump" "$out/firmware.json"
+result "$out/firmware.db: $(jq -r '"\(.target_types.structs | length) structures, \(.target_types.enums | length) enums, \(.target_types.messages // {} | length) messages, \(.module_table.modules | length) modules, \(.module_table.nvram_items // {} | length) NVRAM items"' "$out/firmware.json")"

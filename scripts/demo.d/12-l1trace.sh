@@ -6,6 +6,8 @@ set -euo pipefail
 out="$1/brix"
 brix="${BRIX:-build/brix/driver/brix}"
 l1="$out/l1trace"
+does "generates the layer-1 trace code (brix -l1) and reads the validation tree (brix -l1v)"
+needs brix
 rm -rf "$l1"
 mkdir -p "$l1/inc" "$l1/defs"
 cp examples/firmware/l1trace/*.l1tr "$l1/defs/"
@@ -24,7 +26,6 @@ jq -r '
   (.l1_modules[] | "  module \(.name): \(.messages | length) messages, \(.classes | length) classes, \(.strings | length) strings"),
   (.module_table.l1_points[] | "  validation \"\(.title)\" for \(.msg_name): \(.points | length) parameters")
 ' "$l1/firmware_l1v.json"
-echo "generated:"
-for f in "$l1"/inc/* "$l1"/defs/*.c "$out/firmware_l1v.db"; do
-  printf '  %-44s %8d bytes\n' "$f" "$(wc -c <"$f")"
-done
+job "brix -l1" "$out/firmware_l1.db" "$l1"/inc/* "$l1"/defs/*.c
+job "brix -l1v" "$out/firmware_l1v.db"
+result "$(jq -r '"\(.l1_modules | length) layer-1 modules with \([.l1_modules[].messages | length] | add) messages, \(.module_table.l1_points | length) validations"' "$l1/firmware_l1v.json"); code in $l1/inc and $l1/defs"

@@ -9,6 +9,8 @@ brix="${BRIX:-build/brix/driver/brix}"
 fw=examples/firmware
 cfg=examples/config
 mkdir -p "$out"
+does "builds a split firmware: brix -c for each side, -gv, -ss with the routing file, and -rle"
+needs brix
 
 run() {  # run LOG brix-arguments...: keeps the output in LOG, shows it when the job fails
   local log=$1; shift
@@ -20,12 +22,14 @@ for d in "$fw"/include "$fw"/tasks/* "$fw"/nvram "$fw"/custom "$fw"; do includes
 gcc -E -nostdinc -x c -DBRIX_INFO_GEN "${includes[@]}" "$fw/split/split_info.h" -o "$out/split_info.i"
 for side in target mnt; do
   run "$out/c_$side.log" -c "$out/split_info.i" "$cfg/$side.cfg" "$cfg/pc.cfg" "$out/$side.db" "$out/${side}_enum.txt"
+  job "brix -c" "$out/$side.db" "$out/${side}_enum.txt"
 done
 
 # The global values of both sides.
 for side in target mnt; do
   if "$brix" -gv "$out/${side}_gv.db" "$out/$side.db" "$fw/split" "$out/${side}_gv.c" >"$out/gv_$side.log" 2>&1; then
     mv "$out/${side}_gv.db" "$out/$side.db"
+    job "brix -gv" "$out/${side}_gv.c"
   else
     cat "$out/gv_$side.log"; echo "brix -gv failed" >&2; exit 1
   fi
@@ -33,6 +37,7 @@ done
 
 run "$out/ss.log" -ss "$out/firmware_split.db" "$out/target.db" "$out/mnt.db" "$fw/split/routing.txt" \
   "$out/routing_table.c"
+job "brix -ss" "$out/firmware_split.db" "$out/routing_table.c"
 echo "split system: routing table $out/routing_table.c"
 echo "  MNT modules:  $(sed -n 's|^/\* 1:\([0-9]*\) \(.*\) \*/$|\2 (\1)|p' "$out/routing_table.c" | paste -sd, - | sed 's/,/, /g')"
 echo "  table bytes:  $(grep -c '^        0x' "$out/routing_table.c")"
@@ -44,3 +49,5 @@ run "$out/rle.log" -rle "$out/cc_trace_rle.h" "$fw/trace/cc_trace.h"
 echo "trace counting: $fw/trace/cc_trace.h -> $out/cc_trace_rle.h"
 sed -n 's/^There are /  /p' "$out/rle.log"
 printf '  %d bytes -> %d bytes\n' "$(wc -c <"$fw/trace/cc_trace.h")" "$(wc -c <"$out/cc_trace_rle.h")"
+job "brix -rle" "$out/cc_trace_rle.h"
+result "MNT modules $(sed -n 's|^/\* 1:\([0-9]*\) \(.*\) \*/$|\2|p' "$out/routing_table.c" | paste -sd, - | sed 's/,/, /g') in $out/routing_table.c (compiles with SPLIT_SYS); cc_trace.h $(wc -c <"$fw/trace/cc_trace.h") -> $(wc -c <"$out/cc_trace_rle.h") bytes run-length encoded"

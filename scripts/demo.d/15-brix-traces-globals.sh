@@ -8,6 +8,8 @@ out="$1/brix"
 brix="${BRIX:-build/brix/driver/brix}"
 fw=examples/firmware
 [ -f "$out/firmware.db" ] || { echo "run 10-brix.sh first" >&2; exit 1; }
+does "adds protocol-stack traces (brix -ps), global variables (-gv) and union tags (-un) to firmware.db"
+needs brix
 rm -rf "$out/ptr"; mkdir -p "$out/ptr"
 
 includes=()
@@ -38,7 +40,7 @@ jq -r --argjson table "$(printf '%s\n' "${table[@]}" | jq -R . | jq -s .)" '
   "union tag cases:",
   (.union_tag_fields[] | "  \(.struct).\(.tag_field) == \(.tag_value) -> \(.member)")
 ' "$out/firmware_un.json"
-echo "files:"
-for f in PS_TRC.h GV.c firmware_ps.db _firmware_ps.db.check firmware_gv.db firmware_un.db; do
-  printf '  %-44s %8d bytes\n' "$out/$f" "$(wc -c <"$out/$f")"
-done
+job "brix -ps" "$out/firmware_ps.db" "$out/_firmware_ps.db.check" "$out/PS_TRC.h"
+job "brix -gv" "$out/firmware_gv.db" "$out/GV.c"
+job "brix -un" "$out/firmware_un.db"
+result "$(jq -r '"\(.ps_traces | length) traces, \(.global_vars | length) global values, \(.union_tag_fields | length) union tag cases"' "$out/firmware_un.json") in $out/firmware_un.db; headers $out/PS_TRC.h and $out/GV.c"

@@ -7,6 +7,8 @@ set -euo pipefail
 out="$1/brix"
 brix="${BRIX:-build/brix/driver/brix}"
 fw=examples/firmware
+does "folds the customer header (brix -cm) and the MMI applications (-ap) in, and lists screen ids (-src)"
+needs brix
 includes=()
 for d in "$fw"/include "$fw"/nvram "$fw"/custom "$fw"/customer; do includes+=(-I "$d"); done
 
@@ -41,7 +43,7 @@ grep -h "has been added\|Warning" "$out/ap.log" | sed 's/^/  /'
 
 run "$out/src.log" -src "$out/screen_id_candidates.h" examples/mmi
 echo "-src over examples/mmi: $out/screen_id_candidates.h, $(grep -c ',' "$out/screen_id_candidates.h") identifiers"
-echo "files:"
-for f in custom.db _custom.db.check mmi.db _mmi.db.check mmi_SCR.dbg mmi_enum.txt screen_id_candidates.h; do
-  printf '  %-44s %8d bytes\n' "$out/$f" "$(wc -c <"$out/$f")"
-done
+job "brix -cm" "$out/custom.db" "$out/_custom.db.check" "$out/custom_enum.txt"
+job "brix -ap" "$out/mmi.db" "$out/_mmi.db.check" "$out/mmi_SCR.dbg" "$out/mmi_enum.txt"
+job "brix -src" "$out/screen_id_candidates.h"
+result "$out/mmi.db: $("$brix" -dump "$out/mmi.db" | jq -r '"\(.target_types.enums.mmi_screen_id_brix_enum.enumerators // [] | length) screen ids, \(.target_types.enums.mmi_event_id_brix_enum.enumerators // [] | length) event ids"'); $(grep -c ',' "$out/screen_id_candidates.h") candidates in $out/screen_id_candidates.h"

@@ -7,5 +7,9 @@ set -euo pipefail
 out="$1/hwcomposer"
 sim="${HWC_SIM:-build/hwcomposer/hwc-sim}"
 mkdir -p "$out"
+does "runs the composer module under hwc-sim for 300 frames: moving video, turned camera, pop-up"
+needs hwc-sim
 "$sim" --frames 300 --format i420 --rotate --png "$out/screen.png" | tee "$out/hwc-sim.txt"
-echo "composed screen written to $out/screen.png"
+job "hwc-sim" "$out/screen.png" "$out/hwc-sim.txt"
+value() { sed -n "s/^$1: //p" "$out/hwc-sim.txt"; }
+result "$(value frames) frames, $(value 'overlay flips') overlay flips, $(value 'frames with a media or camera layer on OpenGL') media frames left to OpenGL, vsync $(value 'vsync interval' | cut -d, -f1); open the composed screen: $out/screen.png"

@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# Audio decoder: decodes a short generated clip with omx-decode into a WAV file.
+# Audio decoder: decodes the sample clip (examples/audio/chord.m4a, two seconds of a chord, mono AAC at
+# 22.05 kHz) with omx-decode into 16-bit stereo WAV, and sees bad input refused.
+# Usage: 30-audio.sh OUTDIR   (run from the repository root; BUILD_DIR may name another build folder)
 set -euo pipefail
 out="$1/audio"
 build="${BUILD_DIR:-build}"
 decoder="$build/frameworks/av/media/libstagefright/codecs/ffmpeg_audio/omx-decode"
+samples=examples/audio
 mkdir -p "$out"
+does "decodes a two-second AAC chord with omx-decode into WAV, and sees bad input refused"
+needs omx-decode
 
-# Two seconds of a chord, mono at 22.05 kHz in AAC: the decoder converts it to 16-bit stereo.
-ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi \
-  -i "aevalsrc=0.3*sin(2*PI*262*t)+0.3*sin(2*PI*330*t)+0.3*sin(2*PI*392*t):s=22050:d=2" \
-  -c:a aac -ac 1 "$out/chord.m4a"
-"$decoder" "$out/chord.m4a" "$out/chord.wav"
-echo "input:  $(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels \
-  -of csv=p=0 "$out/chord.m4a") ($out/chord.m4a)"
-echo "output: $(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name,sample_rate,channels \
-  -of csv=p=0 "$out/chord.wav") ($out/chord.wav)"
+"$decoder" "$samples/chord.m4a" "$out/chord.wav"
+# The WAV header: channels at byte 22 (16 bits), sample rate at byte 24 (32 bits), little-endian.
+channels=$(od -An -t u2 -j 22 -N 2 --endian=little "$out/chord.wav" | tr -d ' ')
+rate=$(od -An -t u4 -j 24 -N 4 --endian=little "$out/chord.wav" | tr -d ' ')
+echo "output: $channels channels at $rate Hz ($out/chord.wav)"
 
 # A file that is not audio is refused with a message and a non-zero status.
 echo "not audio" > "$out/not-audio.txt"
@@ -25,10 +26,8 @@ fi
 
 # A codec the component cannot open (IMA ADPCM in WAV needs its bits per sample, which no OpenMAX
 # parameter carries) is refused with the component's OpenMAX error, and no WAV is left behind.
-ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "sine=f=440:r=22050:d=1" -c:a adpcm_ima_wav \
-  "$out/ima.wav"
 rm -f "$out/ima-decoded.wav"
-if ANDROID_LOG_LEVEL=S "$decoder" "$out/ima.wav" "$out/ima-decoded.wav"; then
+if ANDROID_LOG_LEVEL=S "$decoder" "$samples/ima_adpcm.wav" "$out/ima-decoded.wav"; then
   echo "omx-decode accepted a codec it cannot open" >&2
   exit 1
 fi
@@ -36,3 +35,5 @@ if [ -e "$out/ima-decoded.wav" ]; then
   echo "omx-decode left a WAV behind after a failed decode" >&2
   exit 1
 fi
+job "omx-decode" "$out/chord.wav"
+result "$channels channels at $rate Hz, $(wc -c <"$out/chord.wav") bytes; a text file and an IMA ADPCM stream refused; listen: $out/chord.wav"

@@ -2,10 +2,12 @@
 #include "AudioFileDecoder.h"
 
 #include <algorithm>
+#include <cstring>
 
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
+#include <libavutil/intreadwrite.h>
 }
 
 namespace omxhost {
@@ -45,6 +47,31 @@ uint64_t expectedPcmBytes(int64_t durationUs, int rate) {
   return bytes >= 1.8e19 ? UINT64_MAX : static_cast<uint64_t>(bytes);
 }
 
+// An Opus header ("OpusHead", version, channels, then the little-endian pre-skip) tells the
+// decoder how many leading samples to drop; FFmpeg's decoder drops them itself.
+uint32_t decoderSkip(const AVCodecParameters *par) {
+  if (par->codec_id != AV_CODEC_ID_OPUS || par->extradata_size < 12 || std::memcmp(par->extradata, "OpusHead", 8) != 0)
+    return 0;
+  return AV_RL16(par->extradata + 10);
+}
+
+// The container's trimming of one packet: libavformat turns what each container records (an
+// MP3 encoder's info header, MP4 edit lists, Ogg granule positions, Opus pre-skip, Matroska's
+// discard padding) into skip side data and discard flags on the packets.
+PacketTrim packetTrim(const AVPacket *packet, int64_t timeUs) {
+  PacketTrim trim;
+  trim.timeUs = timeUs;
+  trim.discard = (packet->flags & AV_PKT_FLAG_DISCARD) != 0;
+  size_t size = 0;
+  const uint8_t *side = av_packet_get_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
+  if (side != nullptr && size >= 10) {
+    trim.hasSkip = true;
+    trim.skipStart = AV_RL32(side);
+    trim.discardEnd = AV_RL32(side + 4);
+  }
+  return trim;
+}
+
 }  // namespace
 
 MediaFile::~MediaFile() {
@@ -82,6 +109,7 @@ bool MediaFile::open(const std::string &path) {
     mInfo.durationUs = mFormat->duration;  // already in AV_TIME_BASE (microsecond) units
   }
   if (par->extradata_size > 0) mInfo.codecConfig.assign(par->extradata, par->extradata + par->extradata_size);
+  mInfo.decoderSkip = decoderSkip(par);
   mPacket = av_packet_alloc();
   return mPacket != nullptr;
 }
@@ -97,6 +125,7 @@ bool MediaFile::next(Packet *packet) {
     packet->data.assign(mPacket->data, mPacket->data + mPacket->size);
     packet->timeUs = mPacket->pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(mPacket->pts, timeBase, AVRational{1, 1000000});
     packet->key = (mPacket->flags & AV_PKT_FLAG_KEY) != 0;
+    packet->trim = packetTrim(mPacket, packet->timeUs);
     av_packet_unref(mPacket);
     return true;
   }
@@ -132,6 +161,8 @@ DecodeResult decodeFile(const std::string &path, PcmOutput &output) {
     return result;
   }
   const StreamInfo &info = file.info();
+  // Outlives the client, whose component thread writes to it.
+  GaplessTrim trimmed(output, info.decoderSkip);
   OmxAudioClient client;
   OMX_ERRORTYPE err = client.setRole(info.codecId);
   if (err != OMX_ErrorNone) {
@@ -146,21 +177,31 @@ DecodeResult decodeFile(const std::string &path, PcmOutput &output) {
   }
   // The output port's rate is the configured one, or the stream's once decoding shows it.
   int rate = client.outputRate() > 0 ? client.outputRate() : info.sampleRate;
-  if (!output.begin(static_cast<uint32_t>(std::max(rate, 0)), expectedPcmBytes(info.durationUs, rate))) {
+  if (!trimmed.begin(static_cast<uint32_t>(std::max(rate, 0)), expectedPcmBytes(info.durationUs, rate))) {
     result.error = "the output refused " + path;
     return result;
   }
-  client.sendOutputTo(&output);
+  client.sendOutputTo(&trimmed);
   if (!client.start()) {
     result.error = client.error();
     return result;
   }
-  if (!feedStream(client, info, [&](Packet *packet) { return file.next(packet); }, &result.error)) {
+  // Each packet's trimming is known before the packet is queued, so before any of its output.
+  auto next = [&](Packet *packet) {
+    if (!file.next(packet)) return false;
+    trimmed.expect(packet->trim);
+    return true;
+  };
+  if (!feedStream(client, info, next, &result.error)) {
     result.error = "cannot decode " + path + ": " + result.error;
     return result;
   }
+  if (!trimmed.finish()) {
+    result.error = "cannot decode " + path + ": the decoded PCM could not be written";
+    return result;
+  }
   result.sampleRate = client.outputRate();
-  result.pcmBytes = client.outputBytes();
+  result.pcmBytes = trimmed.bytesWritten();
   if (!client.stop()) {
     result.error = client.error();
     return result;

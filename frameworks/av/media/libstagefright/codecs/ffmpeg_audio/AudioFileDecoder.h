@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GaplessTrim.h"
 #include "OmxAudioClient.h"
 
 struct AVFormatContext;
@@ -25,12 +26,15 @@ struct StreamInfo {
   int blockAlign = 0;
   int64_t durationUs = 0;  // 0 when the container does not say
   std::vector<uint8_t> codecConfig;
+  // Leading sample frames the decoder discards by itself: the pre-skip an Opus header carries.
+  uint32_t decoderSkip = 0;
 };
 
 struct Packet {
   std::vector<uint8_t> data;
   int64_t timeUs = 0;
   bool key = false;
+  PacketTrim trim;  // the container's delay and padding in this packet's samples
 };
 
 // One audio stream of a file, read packet by packet.

@@ -272,7 +272,7 @@ OMX_ERRORTYPE OmxAudioClient::onFillBufferDone(OMX_HANDLETYPE, OMX_PTR appData, 
   // read here without the lock, and the output is written to outside it.
   bool written = true;
   if (self->mOutput != nullptr && !self->mOutputFailed && header->nFilledLen > 0)
-    written = self->mOutput->write(data, header->nFilledLen);
+    written = self->mOutput->write(data, header->nFilledLen, header->nTimeStamp);
   bool refill = false;
   {
     std::lock_guard<std::mutex> lock(self->mLock);

@@ -6,6 +6,7 @@
 #include <media/stagefright/MediaDefs.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -136,6 +137,9 @@ struct CoverageCase {
   // A raw stream's ffmpeg format: no container says what it holds, so the test splits it
   // into packets and tells the component (and the ffmpeg tool) its codec, rate and channels.
   const char *raw = nullptr;
+  // Silent frames that stand for the last packet of an odd-length stream when the decoder
+  // rejects that packet: the component's 32,000 bytes, where FFmpeg's own path has nothing.
+  int concealedFrames = 0;
 };
 
 Stream rawStream(const std::string &path, const CoverageCase &c, AVCodecID codec) {
@@ -232,7 +236,7 @@ const CoverageCase kCoverage[] = {
     {"adpcm_yamaha", "adpcm_yamaha", 2, 22050, "wav", ""},
     {"alac", "alac", 1, 44100, "m4a", ""},
     {"alac", "alac", 2, 96000, "m4a", ""},
-    {"aptx", "aptx", 2, 48000, "aptx", ""},
+    {"aptx", "aptx", 2, 48000, "aptx", "", Expect::Match, 0, nullptr, 8000},
     {"aptx_hd", "aptx_hd", 2, 48000, "aptxhd", ""},
     {"codec2", "libcodec2", 1, 8000, "c2", ""},
     {"comfortnoise", "comfortnoise", 1, 8000, "nut", ""},
@@ -307,6 +311,48 @@ const CoverageCase kCoverage[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Codecs, CodecCoverage, ::testing::ValuesIn(kCoverage),
+                         [](const ::testing::TestParamInfo<CoverageCase> &info) { return coverageName(info.param); });
+
+// ---------------------------------------------------------------------------------------------
+// Exact length: omx-decode, run as its users run it, writes the samples FFmpeg's own libraries
+// decode from the same file once its demuxer's trimming of encoder delay and padding is
+// applied: the same number of sample frames, each within one step, from the first one on.
+// Every codec of the coverage table that the component takes and omx-decode can read (a raw
+// stream has no container to read) is tried on a stream of an odd number of samples.
+
+class ExactLength : public ::testing::TestWithParam<CoverageCase> {};
+
+TEST_P(ExactLength, OmxDecodeWritesWhatFfmpegsLibrariesDecode) {
+  const CoverageCase &c = GetParam();
+  long frames = c.rate / 2 + 77;
+  if (frames % 2 == 0) ++frames;
+  std::string options = std::string(c.options) + " -ac " + std::to_string(c.channels) + " -c:a " + c.encoder;
+  std::string path = makeStream("odd-" + coverageName(c) + "." + c.ext, c.rate, options, 0, frames);
+  ASSERT_FALSE(path.empty()) << "ffmpeg could not make the stream: " << options;
+  std::vector<uint8_t> want = testing_streams::libraryPcm(path);
+  ASSERT_FALSE(want.empty());
+
+  std::string output = std::string(TEST_STREAM_DIR) + "/odd-" + coverageName(c) + "-" + std::to_string(getpid()) + ".wav";
+  std::string log;
+  ASSERT_EQ(0, testing_streams::run(std::string(OMX_DECODE_PATH) + " '" + path + "' '" + output + "' 2>&1", &log))
+      << log;
+  testing_streams::WavFile wav = testing_streams::readWav(output);
+  std::remove(output.c_str());
+  EXPECT_EQ(want.size() / 4 + c.concealedFrames, wav.pcm.size() / 4) << frames << " sample frames were encoded";
+  EXPECT_LE(maxDifference(want, wav.pcm), 1);
+  size_t concealed = static_cast<size_t>(c.concealedFrames) * 4;
+  ASSERT_GE(wav.pcm.size(), concealed);
+  EXPECT_EQ(std::vector<uint8_t>(concealed, 0), std::vector<uint8_t>(wav.pcm.end() - concealed, wav.pcm.end()));
+}
+
+std::vector<CoverageCase> readByOmxDecode() {
+  std::vector<CoverageCase> cases;
+  for (const CoverageCase &c : kCoverage)
+    if (c.expect != Expect::Refused && c.raw == nullptr) cases.push_back(c);
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, ExactLength, ::testing::ValuesIn(readByOmxDecode()),
                          [](const ::testing::TestParamInfo<CoverageCase> &info) { return coverageName(info.param); });
 
 // ---------------------------------------------------------------------------------------------

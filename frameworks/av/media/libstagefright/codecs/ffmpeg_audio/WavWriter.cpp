@@ -89,7 +89,7 @@ bool WavWriter::begin(uint32_t sampleRate, uint64_t expectedBytes) {
   return true;
 }
 
-bool WavWriter::write(const uint8_t *data, size_t size) {
+bool WavWriter::write(const uint8_t *data, size_t size, int64_t /*timeUs*/) {
   if (mFile == nullptr) return false;
   if (size > mMaxDataBytes - mDataBytes) {
     return fail("the 16-bit stereo PCM passes the " + std::to_string(mMaxDataBytes) + " bytes a WAV file holds");

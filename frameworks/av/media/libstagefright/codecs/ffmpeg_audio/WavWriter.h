@@ -32,7 +32,7 @@ class WavWriter : public PcmOutput {
   // known) would not fit; else creates the file with a header for the given rate.
   bool begin(uint32_t sampleRate, uint64_t expectedBytes) override;
   // Appends samples; false once the file cannot take them (write error, size limit).
-  bool write(const uint8_t *data, size_t size) override;
+  bool write(const uint8_t *data, size_t size, int64_t timeUs) override;
   // Writes the final header (the rate may differ from begin's), closes and renames the file.
   bool finish(uint32_t sampleRate);
 

@@ -10,7 +10,7 @@ namespace {
 class CountingOutput : public omxhost::PcmOutput {
  public:
   bool begin(uint32_t, uint64_t) override { return true; }
-  bool write(const uint8_t *, size_t) override { return true; }
+  bool write(const uint8_t *, size_t, int64_t) override { return true; }
 };
 
 }  // namespace

@@ -16,13 +16,11 @@
 namespace {
 
 using testing_streams::makeStream;
+using testing_streams::readFile;
+using testing_streams::readWav;
+using testing_streams::WavFile;
 using testing_streams::referencePcm;
 using testing_streams::run;
-
-std::vector<uint8_t> readFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void writeFile(const std::string &path, const std::vector<uint8_t> &data) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(data.data()),
@@ -30,32 +28,6 @@ void writeFile(const std::string &path, const std::vector<uint8_t> &data) {
 }
 
 std::string decodeCommand(const std::string &args) { return std::string(OMX_DECODE_PATH) + " " + args + " 2>&1"; }
-
-// A WAV file read back: the header fields omx-decode fills in at the end, and the samples.
-struct WavFile {
-  uint32_t riffSize = 0;
-  uint32_t rate = 0;
-  uint32_t dataSize = 0;
-  size_t fileSize = 0;
-  std::vector<uint8_t> header;
-  std::vector<uint8_t> pcm;
-};
-
-WavFile readWav(const std::string &path) {
-  WavFile wav;
-  std::vector<uint8_t> bytes = readFile(path);
-  wav.fileSize = bytes.size();
-  if (bytes.size() < 44) return wav;
-  auto u32 = [&](size_t at) {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
-  };
-  wav.riffSize = u32(4);
-  wav.rate = u32(24);
-  wav.dataSize = u32(40);
-  wav.header.assign(bytes.begin(), bytes.begin() + 44);
-  wav.pcm.assign(bytes.begin() + 44, bytes.end());
-  return wav;
-}
 
 std::string outputPath(const std::string &name) {
   return std::string(TEST_STREAM_DIR) + "/" + name + "-" + std::to_string(getpid()) + ".wav";
@@ -132,9 +104,9 @@ TEST(OmxDecode, WriterStopsAtItsLimitAndLeavesNothingBehind) {
   {
     omxhost::WavWriter wav(output, 2500);
     ASSERT_TRUE(wav.begin(44100, 0)) << wav.error();
-    EXPECT_TRUE(wav.write(samples.data(), samples.size()));
-    EXPECT_TRUE(wav.write(samples.data(), samples.size()));
-    EXPECT_FALSE(wav.write(samples.data(), samples.size()));
+    EXPECT_TRUE(wav.write(samples.data(), samples.size(), 0));
+    EXPECT_TRUE(wav.write(samples.data(), samples.size(), 0));
+    EXPECT_FALSE(wav.write(samples.data(), samples.size(), 0));
     EXPECT_EQ("cannot write " + output + ": the 16-bit stereo PCM passes the 2500 bytes a WAV file holds",
               wav.error());
     EXPECT_FALSE(wav.finish(44100));

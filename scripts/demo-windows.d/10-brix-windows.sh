@@ -2,14 +2,15 @@
 # brix.exe (make windows) under Wine on the same preprocessed sample firmware as 10-brix.sh: its
 # database and check file must equal the Linux build's byte for byte, and its enum file must equal the
 # Linux one apart from the "\r\n" line ends that Windows text files have.
-# Usage: 15-brix-windows.sh OUTDIR   (run from the repository root, after 10-brix.sh)
+# Usage: 10-brix-windows.sh OUTDIR   (make demo-windows: after the demo's 10-brix.sh)
 set -euo pipefail
 linux="$1/brix"
 out="$1/brix-windows"
 exe=build-windows/bin/brix.exe
 wine=build-windows/wine-run
+does "runs brix.exe -c under Wine on the same preprocessed firmware and compares with the Linux brix"
 if [ ! -f "$exe" ] || [ ! -x "$wine" ] || ! { command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ]; }; then
-  echo "skipped: no Windows build or no Wine (make windows; scripts/bootstrap installs Wine)"
+  result "skipped: no Windows build or no Wine (make windows; scripts/bootstrap windows installs Wine)"
   exit 0
 fi
 mkdir -p "$out"
@@ -43,4 +44,5 @@ for f in firmware_enum.txt c.log; do
   fi
 done
 [ $same -eq 1 ] || { echo "brix.exe and the Linux brix disagree" >&2; exit 1; }
-echo "files: $out/"
+job "brix.exe -c" "$out/firmware.db" "$out/_firmware.db.check" "$out/firmware_enum.txt"
+result "database and check file identical to the Linux build's, enum file and log equal apart from \r\n line ends"

@@ -1,13 +1,18 @@
-// Reading a whole input file into a scanner buffer.
-#include "scanner_text.h"
+// The pieces of the language runner that are not templates: input held in memory and parser messages.
+#include "language.h"
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstring>
 
 #include "heap.h"
 
 namespace brix {
+
+const char* ParserMessage(const char* message) {
+  return std::strcmp(message, "memory exhausted") == 0 ? "yacc stack overflow" : message;
+}
 
 bool ScannerText::Read(std::FILE* file) {
   struct stat st {};
@@ -35,5 +40,14 @@ bool ScannerText::Read(std::FILE* file) {
   size = used + 2;
   return true;
 }
+
+void ScannerText::Assign(std::string_view text) {
+  data.reset(new char[text.size() + 2]);
+  if (!text.empty()) std::memcpy(data.get(), text.data(), text.size());
+  data[text.size()] = data[text.size() + 1] = 0;
+  size = text.size() + 2;
+}
+
+bool ScannerText::FitsScanner() const { return size >= 2 && size - 2 <= static_cast<size_t>(INT_MAX); }
 
 }  // namespace brix
