@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host.h"
+#include "output_file.h"
 #include "sha256.h"
 
 namespace brix {
@@ -69,10 +70,9 @@ int WriteCheckFile(const std::string& database_path, const Digest& digest) {
   std::string bytes(reinterpret_cast<const char*>(digest.data()), digest.size());
   PutU32(bytes, kCheckMarker);
   PutU32(bytes, (uint32_t{kCheckTag} << 16) | static_cast<uint32_t>(digest.size()));
-  std::ofstream out(host::FilePath(name), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
+  host::OutputFile out(name, "wb");
+  const bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
+  if (!out.Commit() || !written) {
     std::cerr << "Error: Write file " << name << " failed." << std::endl;
     return -1;
   }

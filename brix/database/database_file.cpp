@@ -918,86 +918,57 @@ bool ReadDatabaseFile(const std::string& path, Database& db) {
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Where the bytes for `path` go first. A link is followed, so that the file it names is replaced and the
-// link kept. Anything but a regular file (a device, a pipe) is written in place: renaming over it would
-// replace the device node itself. Empty means in place.
-fs::path TemporaryFor(fs::path& path) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  fs::path temporary = path;
-  temporary += ".tmp";
-  if (error || !fs::exists(status)) return temporary;
-  if (!fs::is_regular_file(status)) return {};
-  if (fs::is_symlink(fs::symlink_status(path, error))) {
-    const fs::path target = fs::canonical(path, error);
-    if (!error) {
-      path = target;
-      temporary = target;
-      temporary += ".tmp";
-    }
-  }
-  return temporary;
-}
-
-}  // namespace
-
-namespace {
-
-// Passes every byte on to `to` and hashes it on the way.
+// Passes every byte on to `to` through a buffer of its own and hashes it on the way.
 class DigestingBuffer : public std::streambuf {
  public:
-  explicit DigestingBuffer(std::streambuf* to) : to_(to) {}
-  bool Finish(Digest& digest) { return ok_ && sha_.Finish(digest); }
+  explicit DigestingBuffer(std::FILE* to) : to_(to), buffer_(size_t{1} << 16) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+  }
+  bool Finish(Digest& digest) { return Drain() && sha_.Finish(digest); }
 
  protected:
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    const std::streamsize put = to_->sputn(s, n);
-    if (put > 0 && !sha_.Update(s, static_cast<size_t>(put))) ok_ = false;
-    return put;
-  }
   int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    const char byte = traits_type::to_char_type(c);
-    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    if (!Drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
   }
-  int sync() override { return to_->pubsync(); }
+  int sync() override { return Drain() ? 0 : -1; }
 
  private:
-  std::streambuf* to_;
+  // Hands the buffered bytes on; false once anything failed.
+  bool Drain() {
+    const size_t n = static_cast<size_t>(pptr() - pbase());
+    if (n > 0 && (!sha_.Update(pbase(), n) || std::fwrite(pbase(), 1, n, to_) != n)) ok_ = false;
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return ok_;
+  }
+
+  std::FILE* to_;
+  std::vector<char> buffer_;
   Sha256 sha_;
   bool ok_ = true;
 };
 
 }  // namespace
 
-DatabaseFileWriter::DatabaseFileWriter(const std::string& path) : path_(host::FilePath(path)) {
-  temporary_ = TemporaryFor(path_);
-  out_.open(temporary_.empty() ? path_ : temporary_, std::ios::binary | std::ios::trunc);
-}
+DatabaseFileWriter::DatabaseFileWriter(const std::string& path) : out_(path, "wb") {}
 
-DatabaseFileWriter::~DatabaseFileWriter() {
-  if (committed_ || temporary_.empty()) return;
-  if (out_.is_open()) out_.close();
-  std::error_code ignored;
-  fs::remove(temporary_, ignored);
-}
+DatabaseFileWriter::~DatabaseFileWriter() = default;
 
-bool DatabaseFileWriter::is_open() const { return out_.is_open(); }
+bool DatabaseFileWriter::is_open() const { return static_cast<bool>(out_); }
 
 bool DatabaseFileWriter::Commit(const Database& db) {
-  if (committed_ || !out_.is_open()) return false;
-  DigestingBuffer digesting(out_.rdbuf());
+  if (committed_ || !out_) return false;
+  DigestingBuffer digesting(out_.get());
   std::ostream through(&digesting);
   WriteDatabase(through, db);
-  if (!through) out_.setstate(std::ios::badbit);
-  out_.close();
-  if (out_.fail()) return false;
-  std::error_code error;
-  if (!temporary_.empty()) fs::rename(temporary_, path_, error);
-  committed_ = !error;
-  has_digest_ = committed_ && !temporary_.empty() && digesting.Finish(digest_);
+  const bool written = through.flush() && digesting.Finish(digest_);
+  committed_ = out_.Commit() && written;
+  // A file written in place (a device) is digested by reading it, as the seal does without a digest.
+  has_digest_ = committed_ && !out_.in_place();
   return committed_;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "database.h"
+#include "output_file.h"
 #include "sha256.h"
 
 namespace brix {
@@ -49,9 +50,7 @@ class DatabaseFileWriter {
   const Digest* digest() const { return has_digest_ ? &digest_ : nullptr; }
 
  private:
-  std::filesystem::path path_;
-  std::filesystem::path temporary_;  // empty: written in place
-  std::ofstream out_;
+  host::OutputFile out_;
   bool committed_ = false;
   Digest digest_{};
   bool has_digest_ = false;

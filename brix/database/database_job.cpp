@@ -9,6 +9,7 @@
 #include "database_file.h"
 #include "heap.h"
 #include "host.h"
+#include "output_file.h"
 
 namespace brix {
 
@@ -44,12 +45,11 @@ bool WriteDatabaseOutput(const std::string& name, const Database& db, const char
 
 bool WriteGeneratedText(const std::string& name, const char* error_prefix,
                         const std::function<void(std::FILE*)>& write) {
-  std::FILE* f = host::OpenFile(name, "w");
-  bool ok = f != nullptr;
+  host::OutputFile out(name, "w");
+  bool ok = static_cast<bool>(out);
   if (ok) {
-    write(f);
-    ok = std::ferror(f) == 0;
-    ok = std::fclose(f) == 0 && ok;
+    write(out.get());
+    ok = out.Commit();
   }
   if (!ok) std::cerr << error_prefix << "Creat " << name << " failed" << std::endl;
   return ok;
@@ -58,15 +58,15 @@ bool WriteGeneratedText(const std::string& name, const char* error_prefix,
 bool WalkDefinitionFiles(const DefinitionWalkSpec& walk,
                          const std::function<bool(const std::string& path, std::FILE* file)>& parse) {
   std::vector<host::DirEntry> entries;
-  const std::string pattern = walk.directory + "\\" + walk.pattern;
-  if (host::Host::Current().List(host::ToHostPath(pattern), entries) != host::ListStatus::kOk) {
+  host::DirectoryWalk files;
+  if (files.List(walk.directory, walk.pattern, false, [](const std::string&) { return true; }, entries) !=
+      host::ListStatus::kOk) {
     std::cerr << walk.error_prefix << walk.listing_failed << std::endl;
     return false;
   }
   int parsed = 0;
   for (const host::DirEntry& entry : entries) {
-    if (entry.is_directory) continue;
-    const std::string path = walk.directory + "\\" + entry.name;
+    const std::string path = host::JoinPath(walk.directory, entry.name);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(host::OpenFile(path, "r"),
                                                           &std::fclose);
     if (!file) {

@@ -45,15 +45,15 @@ bool ReadDatabaseInput(const std::string& name, Database& db, const char* error_
 bool WriteDatabaseOutput(const std::string& name, const Database& db, const char* error_prefix = "",
                          std::optional<Digest>* written = nullptr);
 
-// Creates (or empties) the text file `name` and lets `write` fill it. When it cannot be created, or a
-// write or the close fails, prints "<error_prefix>Creat NAME failed" on standard error and returns
-// false.
+// Writes the text file `name` through a temporary file (host::OutputFile) that `write` fills. When it
+// cannot be created, or a write, the close or the rename fails, prints "<error_prefix>Creat NAME failed"
+// on standard error and returns false; the file that was there is left as it was.
 bool WriteGeneratedText(const std::string& name, const char* error_prefix,
                         const std::function<void(std::FILE*)>& write);
 
 // How a job words its walk over the definition files of one directory.
 struct DefinitionWalkSpec {
-  std::string directory;        // as the user typed it, without a trailing backslash
+  std::string directory;        // as the user typed it, without trailing separators (DirectoryArgument)
   const char* pattern = "";     // e.g. "*.ptr"
   const char* error_prefix = "";
   const char* none_found = "";  // standard output when nothing matches
@@ -61,7 +61,9 @@ struct DefinitionWalkSpec {
   const char* listing_failed = "";  // standard error (after error_prefix) when the listing fails
 };
 
-// Lists DIRECTORY\PATTERN and, for each file in listing order, opens "DIRECTORY\NAME" as text ("Open
+// Lists the PATTERN of DIRECTORY (a host::DirectoryWalk, so that only regular files are read) and, for
+// each file in listing order, opens DIRECTORY joined with its
+// name by the host's separator (host::JoinPath) as text ("Open
 // file PATH failed." on standard error), prints "Parsing file \"PATH\"." and calls `parse`, which
 // returns false after printing its own errors. Prints `none_found` when no file matched, else the count
 // and `parsed`. Returns false after any failure.

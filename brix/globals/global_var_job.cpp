@@ -52,9 +52,8 @@ int GlobalVarJob(int argc, char** argv) {
   DatabaseJobSpec job;
   job.output_file = argv[2];
   job.info_file = argv[3];
-  std::string directory = argv[4];
+  const std::string directory = host::DirectoryArgument(argv[4]);
   const std::string gv_c = argv[5];
-  if (!directory.empty() && directory.back() == '\\') directory.pop_back();
   job.directories = {directory};
   job.error_prefix = "Error: ";
 

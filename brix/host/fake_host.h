@@ -1,7 +1,8 @@
-// An in-memory host for tests: a file tree, a current directory and scripted child processes; it records
-// what the code under test touched.
+// An in-memory host for tests: a file tree with links and special files, a current directory and
+// scripted child processes; it records what the code under test touched.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ class FakeHost : public Host {
   // Adds a file (and its parent directories) to the tree; paths use "/".
   void AddFile(const std::string& path);
   void AddDirectory(const std::string& path);
+  // Adds an entry that is neither a file nor a directory (a FIFO, socket or device).
+  void AddSpecial(const std::string& path);
+  // Adds a link at `path` to the directory or file `target` (relative to the current directory).
+  void AddLink(const std::string& path, const std::string& target);
   // Listings of this directory fail.
   void FailDirectory(const std::string& path) { failing_.push_back(Absolute(path)); }
   void SetCurrentDirectory(const std::string& dir) { cwd_ = dir; }
@@ -26,6 +31,7 @@ class FakeHost : public Host {
   void QueueRun(RunResult r) { run_results_.push_back(r); }
 
   ListStatus List(const std::string& pattern, std::vector<DirEntry>& entries) override;
+  bool Identify(const std::string& path, FileId& id) override;
   std::string CurrentDirectory() override { return cwd_; }
   bool Run(const std::vector<std::string>& argv, int& exit_status) override;
 
@@ -33,23 +39,18 @@ class FakeHost : public Host {
   std::vector<std::vector<std::string>> commands;  // every argv run, in order
 
  private:
+  enum class Kind { kFile, kDirectory, kSpecial };
+  struct Node {
+    Kind kind;
+    uint64_t id;
+  };
   std::string Absolute(const std::string& path) const;
-  std::map<std::string, bool> nodes_;  // absolute path -> is directory
+  // The absolute path with every link on the way replaced by its target.
+  std::string Resolve(const std::string& path) const;
+  void Add(const std::string& absolute, Kind kind);
+  std::map<std::string, Node> nodes_;             // absolute path -> node
+  std::map<std::string, std::string> links_;      // absolute path -> absolute target
   std::vector<std::string> failing_;
   std::vector<RunResult> run_results_;
   std::string cwd_ = "/work";
 };
-
-// Installs a host for the lifetime of the object.
-class ScopedHost {
- public:
-  explicit ScopedHost(Host& h) : previous_(Host::Install(&h)) {}
-  ~ScopedHost() { Host::Install(previous_); }
-  ScopedHost(const ScopedHost&) = delete;
-  ScopedHost& operator=(const ScopedHost&) = delete;
-
- private:
-  Host* previous_;
-};
-
-}  // namespace brix::host

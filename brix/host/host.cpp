@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iostream>
 #include <memory>
 
 namespace brix::host {
@@ -43,6 +44,54 @@ Host* Host::Install(Host* host) {
 bool Host::Exists(const std::string& path) {
   std::vector<DirEntry> entries;
   return List(path, entries) == ListStatus::kOk && !entries.empty();
+}
+
+bool DirectoryWalk::Enter(const std::string& directory) {
+  FileId id;
+  // A directory without an identity (the host cannot tell) is walked: its listing decides.
+  if (!Host::Current().Identify(ToHostPath(directory), id)) return true;
+  return met_.insert(id).second;
+}
+
+ListStatus DirectoryWalk::List(const std::string& directory, const std::string& pattern, bool subdirectories,
+                               const std::function<bool(const std::string&)>& wanted,
+                               std::vector<DirEntry>& entries) {
+  entries.clear();
+  const auto skip_directory = [](const std::string& path) {
+    std::cout << "Warning: Skip directory \"" << path << "\": it leads to a directory already walked." << std::endl;
+  };
+  if (handed_.erase(directory) == 0 && !Enter(directory)) {
+    skip_directory(directory);
+    return ListStatus::kOk;
+  }
+  std::vector<DirEntry> listed;
+  const ListStatus status = Host::Current().List(ToHostPath(JoinPath(directory, pattern)), listed);
+  if (status != ListStatus::kOk) return status;
+  for (DirEntry& entry : listed) {
+    const std::string path = JoinPath(directory, entry.name);
+    if (entry.is_directory) {
+      if (!subdirectories || entry.name == "." || entry.name == "..") continue;
+      if (!Enter(path)) {
+        skip_directory(path);
+        continue;
+      }
+      handed_.insert(path);
+    } else {
+      if (!wanted(entry.name)) continue;
+      if (entry.is_other) {
+        std::cout << "Warning: Skip \"" << path << "\": not a regular file." << std::endl;
+        continue;
+      }
+    }
+    entries.push_back(std::move(entry));
+  }
+  return ListStatus::kOk;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  FileId first, second;
+  Host& host = Host::Current();
+  return host.Identify(ToHostPath(a), first) && host.Identify(ToHostPath(b), second) && first == second;
 }
 
 bool WildcardMatch(const std::string& pattern, const std::string& name) {
@@ -100,6 +149,33 @@ std::string WindowsCommandLine(const std::vector<std::string>& argv) {
 std::string ToHostPath(const std::string& path) {
   std::string p = path;
   std::replace(p.begin(), p.end(), '\\', '/');
+  return p;
+}
+
+namespace {
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+}  // namespace
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  if (IsSeparator(directory.back())) return directory + name;
+  return directory + PathSeparator() + name;
+}
+
+std::string DirectoryArgument(const std::string& path) {
+  size_t keep = path.size();
+  while (keep > 0 && IsSeparator(path[keep - 1])) --keep;
+  if (keep == 0) return path.substr(0, 1);  // the root, or nothing at all
+  // "C:" alone is the drive's current directory on Windows, not its root.
+  if (PathSeparator() == '\\' && keep == 2 && path[1] == ':' && path.size() > 2) ++keep;
+  return path.substr(0, keep);
+}
+
+std::string ToolPath(const std::string& path) {
+  std::string p = path;
+  for (char& c : p) {
+    if (IsSeparator(c)) c = PathSeparator();
+  }
   return p;
 }
 

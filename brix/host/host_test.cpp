@@ -6,15 +6,26 @@
 #include <filesystem>
 #include <fstream>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "fake_host.h"
 #include "heap.h"
 #include "host.h"
+#include "output_file.h"
 #include "test_files.h"
 
 namespace brix::host {
 namespace {
 
 namespace fs = std::filesystem;
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
 
 std::string Utf8(const fs::path& p) {
   const std::u8string text = p.u8string();
@@ -42,6 +53,42 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"a?c", "ac", false}, MatchCase{"*L1V", "trace_l1v", true},
                       MatchCase{"*L1V", "l1v.c", false}, MatchCase{"a*b*c", "aXbYbZc", true},
                       MatchCase{"a*b*c", "aXbYbZ", false}, MatchCase{"", "", true}, MatchCase{"x", "", false}));
+
+// The paths brix builds: "{/}" in an expected path stands for this host's separator.
+std::string OnHost(std::string path) {
+  for (size_t at; (at = path.find("{/}")) != std::string::npos;) path.replace(at, 3, 1, PathSeparator());
+  return path;
+}
+
+TEST(PathTest, JoinsWithTheHostSeparator) {
+  EXPECT_EQ(PathSeparator(), kWindows ? '\\' : '/');
+  struct {
+    const char* directory;
+    const char* name;
+    const char* joined;
+  } const cases[] = {
+      {"ptr", "a.ptr", "ptr{/}a.ptr"},
+      {"val/sub", "d.l1v", "val/sub{/}d.l1v"},
+      {"inc/", "phy.h", "inc/phy.h"},  // a directory that ends in a separator keeps it
+      {"inc\\", "phy.h", "inc\\phy.h"},
+      {"", "phy.h", "phy.h"},  // no directory: the current one
+      {"/", "a.gv", "/a.gv"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JoinPath(c.directory, c.name), OnHost(c.joined)) << c.directory;
+  EXPECT_EQ(ToolPath("a/b\\c.l1tr"), OnHost("a{/}b{/}c.l1tr"));
+}
+
+TEST(PathTest, DirectoryArgumentsLoseTrailingSeparators) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ptr", "ptr"},   {"ptr/", "ptr"},     {"ptr\\", "ptr"}, {"a/b//\\", "a/b"},
+      {"/", "/"},       {"//", "/"},         {"\\", "\\"},     {"", ""},
+      {"./", "."},      {"C:", "C:"},
+  };
+  for (const auto& [given, used] : cases) EXPECT_EQ(DirectoryArgument(given), used) << given;
+  // A drive's root stays the root on Windows; elsewhere "C:" is an ordinary name.
+  EXPECT_EQ(DirectoryArgument("C:\\"), kWindows ? "C:\\" : "C:");
+  EXPECT_EQ(DirectoryArgument("C:/fw/"), "C:/fw");
+}
 
 class RealHostTest : public ::testing::Test {
  protected:
@@ -146,6 +193,121 @@ TEST_F(RealHostTest, TextAndBinaryFiles) {
   EXPECT_EQ(read, text_bytes);
   EXPECT_FALSE(ReadWholeFile((dir / "missing").string(), "r", read));
   EXPECT_FALSE(ReadWholeFile(dir.string(), "r", read));
+}
+
+// A walk enters each directory once and hands on only regular files: links back into the tree and a
+// second way to one directory are left out, as is a FIFO, socket or device whose name is wanted.
+TEST(DirectoryWalkTest, EntersEachDirectoryOnceAndReadsOnlyRegularFiles) {
+  FakeHost fake;
+  fake.AddFile("/t/a.l1v");
+  fake.AddFile("/t/sub/b.l1v");
+  fake.AddLink("/t/sub/up", "/t");        // back to the top
+  fake.AddLink("/t/again", "/t/sub");     // a second way to sub, met before sub in name order
+  fake.AddLink("/t/self", "/t/sub/..");   // "." by another name
+  fake.AddSpecial("/t/pipe.l1v");
+  fake.AddSpecial("/t/socket");           // not wanted: left out without a word
+  ScopedHost use(fake);
+  const auto wanted = [](const std::string& name) { return name.ends_with(".l1v"); };
+
+  DirectoryWalk walk;
+  std::vector<std::string> visited, files;
+  std::vector<std::string> pending = {"/t"};
+  testing::internal::CaptureStdout();
+  while (!pending.empty()) {
+    const std::string dir = pending.back();
+    pending.pop_back();
+    visited.push_back(dir);
+    std::vector<DirEntry> entries;
+    ASSERT_EQ(walk.List(dir, "*.*", true, wanted, entries), ListStatus::kOk) << dir;
+    for (const DirEntry& e : entries) (e.is_directory ? pending : files).push_back(JoinPath(dir, e.name));
+  }
+  // A tree named again (a second source) is met before as well.
+  std::vector<DirEntry> entries;
+  EXPECT_EQ(walk.List("/t/sub/..", "*.*", true, wanted, entries), ListStatus::kOk);
+  EXPECT_TRUE(entries.empty());
+  const std::string out = testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(visited, (std::vector<std::string>{"/t", OnHost("/t{/}again")}));
+  EXPECT_EQ(files, (std::vector<std::string>{OnHost("/t{/}a.l1v"), OnHost("/t{/}again{/}b.l1v")}));
+  EXPECT_EQ(out, OnHost("Warning: Skip \"/t{/}pipe.l1v\": not a regular file.\n"
+                        "Warning: Skip directory \"/t{/}self\": it leads to a directory already walked.\n"
+                        "Warning: Skip directory \"/t{/}sub\": it leads to a directory already walked.\n"
+                        "Warning: Skip directory \"/t{/}again{/}up\": it leads to a directory already walked.\n"
+                        "Warning: Skip directory \"/t/sub/..\": it leads to a directory already walked.\n"));
+
+  // Without subdirectories nothing but the wanted regular files is listed, and no identity is asked.
+  DirectoryWalk flat;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(flat.List("/t", "*.l1v", false, [](const std::string&) { return true; }, entries), ListStatus::kOk);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), OnHost("Warning: Skip \"/t{/}pipe.l1v\": not a regular file.\n"));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "a.l1v");
+  EXPECT_EQ(flat.List("/missing", "*.*", false, wanted, entries), ListStatus::kFailed);
+}
+
+#ifndef _WIN32
+// The real host tells a FIFO and a link back into the tree by what they are.
+TEST_F(RealHostTest, WalkLeavesOutLinksBackAndFifos) {
+  std::error_code error;
+  fs::create_directory_symlink(dir, dir / "loop", error);
+  ASSERT_FALSE(error) << error.message();
+  ASSERT_EQ(mkfifo((dir / "pipe.ptr").c_str(), 0600), 0);
+  DirectoryWalk walk;
+  std::vector<DirEntry> entries;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(walk.List(dir.string(), "*.*", true, [](const std::string&) { return true; }, entries), ListStatus::kOk);
+  const std::string out = testing::internal::GetCapturedStdout();
+  std::vector<std::string> names;
+  for (const DirEntry& e : entries) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Sub.ptr", "Trace.PTR", "other.gv"}));
+  EXPECT_NE(out.find("Warning: Skip \"" + (dir / "pipe.ptr").string() + "\": not a regular file.\n"), std::string::npos);
+  EXPECT_NE(out.find("Warning: Skip directory \"" + (dir / "loop").string() + "\": it leads to a directory already walked.\n"),
+            std::string::npos);
+}
+#endif
+
+// What a job writes replaces its file only when complete; until then, and after a failure, the file that
+// was there stays as it was, and no temporary file is left behind.
+TEST_F(RealHostTest, OutputFilesReplaceTheirFileOnlyWhenComplete) {
+  const std::string name = Utf8(dir / "out.h");
+  { std::ofstream(dir / "out.h") << "previous"; }
+  {
+    OutputFile out(name, "w");
+    ASSERT_TRUE(out);
+    std::fputs("half", out.get());
+    std::fflush(out.get());
+    EXPECT_EQ(FileBytes(dir / "out.h"), "previous");
+  }  // never committed
+  EXPECT_EQ(FileBytes(dir / "out.h"), "previous");
+  {
+    OutputFile out(name, "w");
+    ASSERT_TRUE(out);
+    std::fputs("new\n", out.get());
+    ASSERT_TRUE(out.Commit());
+    EXPECT_FALSE(out.Commit());
+  }
+  EXPECT_EQ(FileText(dir / "out.h"), "new\n");
+  EXPECT_FALSE(fs::exists(dir / "out.h.tmp"));
+
+  OutputFile nowhere(Utf8(dir / "missing" / "out.h"), "w");
+  EXPECT_FALSE(nowhere);
+  EXPECT_FALSE(nowhere.Commit());
+#ifndef _WIN32
+  OutputFile full("/dev/full", "w");  // a device is written in place, and its failure shows
+  ASSERT_TRUE(full);
+  EXPECT_TRUE(full.in_place());
+  std::fputs("x", full.get());
+  EXPECT_FALSE(full.Commit());
+#endif
+}
+
+TEST_F(RealHostTest, SameFileByIdentity) {
+  const std::string trace = Utf8(dir / "Trace.PTR");
+  EXPECT_TRUE(SameFile(trace, trace));
+  EXPECT_TRUE(SameFile(trace, Utf8(dir / "Sub.ptr" / ".." / "Trace.PTR")));
+  EXPECT_FALSE(SameFile(trace, Utf8(dir / "other.gv")));
+  EXPECT_FALSE(SameFile(trace, Utf8(dir / "missing")));
 }
 
 struct QuoteCase {

@@ -27,13 +27,20 @@ class PosixHost : public Host {
     while (const dirent* e = readdir(d.get())) {
       if (WildcardMatch(name, e->d_name)) {
         struct stat st{};
-        const bool is_dir = stat((dir + (dir.back() == '/' ? "" : "/") + e->d_name).c_str(), &st) == 0 &&
-                            S_ISDIR(st.st_mode);
-        entries.push_back({e->d_name, is_dir});
+        // An entry that cannot be examined (a broken link) is taken for a file; opening it will tell.
+        const bool known = stat((dir + (dir.back() == '/' ? "" : "/") + e->d_name).c_str(), &st) == 0;
+        entries.push_back({e->d_name, known && S_ISDIR(st.st_mode), known && !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)});
       }
       errno = 0;
     }
     return errno == 0 ? ListStatus::kOk : ListStatus::kFailed;
+  }
+
+  bool Identify(const std::string& path, FileId& id) override {
+    struct stat st{};
+    if (stat(ToHostPath(path).c_str(), &st) != 0) return false;
+    id = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return true;
   }
 
   std::string CurrentDirectory() override {
@@ -73,7 +80,11 @@ std::FILE* OpenFile(const std::string& name, const char* mode) {
   return std::fopen(path.c_str(), mode);
 }
 
-std::string ToolPath(const std::string& path) { return ToHostPath(path); }
+std::FILE* OpenFilePath(const std::filesystem::path& path, const char* mode) {
+  return std::fopen(path.c_str(), mode);
+}
+
+char PathSeparator() { return '/'; }
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) { return {argv, argv + argc}; }
 

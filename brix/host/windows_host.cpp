@@ -49,9 +49,25 @@ class WindowsHost : public Host {
     std::unique_ptr<void, FindCloser> find(h);
     do {
       const std::string entry = Narrow(data.cFileName);
-      if (WildcardMatch(name, entry)) entries.push_back({entry, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+      if (WildcardMatch(name, entry)) {
+        entries.push_back({entry, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                           (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0});
+      }
     } while (FindNextFileW(h, &data));
     return GetLastError() == ERROR_NO_MORE_FILES ? ListStatus::kOk : ListStatus::kFailed;
+  }
+
+  bool Identify(const std::string& path, FileId& id) override {
+    // A directory opens only with backup semantics; no access right is needed to read the identity.
+    const HANDLE h = CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const BOOL known = GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    if (!known) return false;
+    id = FileId{info.dwVolumeSerialNumber, (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    return true;
   }
 
   std::string CurrentDirectory() override {
@@ -127,11 +143,11 @@ std::FILE* OpenFile(const std::string& name, const char* mode) {
   return _wfopen(path.c_str(), Widen(mode).c_str());
 }
 
-std::string ToolPath(const std::string& path) {
-  std::string p = path;
-  std::replace(p.begin(), p.end(), '/', '\\');
-  return p;
+std::FILE* OpenFilePath(const std::filesystem::path& path, const char* mode) {
+  return _wfopen(path.c_str(), Widen(mode).c_str());
 }
+
+char PathSeparator() { return '\\'; }
 
 bool PrepareConsole() {
   // Only a console window has a code page; redirected output carries the UTF-8 bytes unchanged.

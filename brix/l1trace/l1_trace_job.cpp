@@ -18,7 +18,7 @@ using l1::L1ModuleOptions;
 
 // One module file and the paths derived from it.
 struct ModuleFile {
-  std::string path;         // as given, "/" turned into "\"
+  std::string path;         // as given, in the host's form (host::ToolPath)
   std::string source_path;  // the C source beside the definition file
   std::string header_path;  // the header in the directory of the all-modules header
   std::string header_name;
@@ -90,10 +90,7 @@ bool L1Run::Steps(Database& db) const {
       continue;
     }
     ModuleFile file;
-    file.path = given;
-    for (char& c : file.path) {
-      if (c == '/') c = '\\';
-    }
+    file.path = host::ToolPath(given);
     files.push_back(std::move(file));
   }
   if (missing) return false;
@@ -104,7 +101,7 @@ bool L1Run::Steps(Database& db) const {
   const std::string header_dir = l1::DirectoryOf(all_header_file);
   for (ModuleFile& file : files) {
     file.source_path = l1::ChangeExtension(file.path, "c");
-    file.header_path = header_dir + l1::FileNameOf(l1::ChangeExtension(file.path, "h"));
+    file.header_path = host::JoinPath(header_dir, l1::FileNameOf(l1::ChangeExtension(file.path, "h")));
     file.header_name = l1::FileNameOf(file.header_path);
   }
 

@@ -31,11 +31,11 @@ class ValidationWalk {
 
   bool failed() const { return failed_; }
 
-  // Walks `directory` (ending in "\"); the validations read in it are labelled with `label`.
+  // Walks `directory`; the validations read in it are labelled with `label`.
   // Returns false when a file could not be opened or parsed.
   bool Walk(const std::string& directory, const std::string& label) {
     std::vector<host::DirEntry> entries;
-    if (host::Host::Current().List(host::ToHostPath(directory + "*.*"), entries) != host::ListStatus::kOk) {
+    if (walk_.List(directory, "*.*", true, IsValidationFile, entries) != host::ListStatus::kOk) {
       // A directory that cannot be listed would lose its validations without a word.
       std::cerr << "Couldn't find next layer 1 validaiton file." << std::endl;
       failed_ = true;
@@ -46,14 +46,13 @@ class ValidationWalk {
     std::vector<std::pair<size_t, size_t>> own;  // ranges of l1_points read from this directory's files
     for (const host::DirEntry& entry : entries) {
       if (entry.is_directory) {
-        if (entry.name == "." || entry.name == "..") continue;
-        if (!Walk(directory + entry.name + "\\", label + "[" + entry.name + "]")) {
+        if (!Walk(host::JoinPath(directory, entry.name), label + "[" + entry.name + "]")) {
           failed_ = true;
           return false;
         }
-      } else if (IsValidationFile(entry.name)) {
+      } else {
         const size_t before = db_.module_table.l1_points.size();
-        if (!ParseFile(directory + entry.name)) {
+        if (!ParseFile(host::JoinPath(directory, entry.name))) {
           failed_ = true;
           return false;
         }
@@ -90,6 +89,7 @@ class ValidationWalk {
   }
 
   Database& db_;
+  host::DirectoryWalk walk_;
   l1::ValidationPosition position_;
   int total_ = 0;
   bool failed_ = false;
@@ -110,7 +110,7 @@ bool ValidationSteps(Database& db, const std::string& directory) {
     return false;
   }
   ValidationWalk walk(db);
-  walk.Walk(directory + "\\", "");
+  walk.Walk(directory, "");
   return !walk.failed();
 }
 
@@ -121,10 +121,10 @@ int L1ValidationJob(int argc, char** argv) {
   DatabaseJobSpec job;
   job.output_file = argv[2];
   job.info_file = argv[3];
-  job.directories = {argv[4]};
+  const std::string directory = host::DirectoryArgument(argv[4]);
+  job.directories = {directory};
   job.verify_and_seal = true;
   job.quote_output = false;
-  const std::string directory = argv[4];
   return RunDatabaseJob(job, [&directory](Database& db) { return ValidationSteps(db, directory); });
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "database_file.h"
+#include "host.h"
 #include "jobs.h"
 #include "test_files.h"
 
@@ -215,9 +216,13 @@ TEST(L1ValidationJob, WalkLabelsTheTitlesOfSubdirectories) {
   const std::string out = testing::internal::GetCapturedStdout();
   ASSERT_EQ(result, 0);
   // The input has no check file, so the output gets none either.
-  EXPECT_EQ(out, "Check DB result: -1\nParsing file \"" + dir + "/val\\phy [a]\\deep\\nodotl1v\".\n1 layer 1 validation files parsed\n"
-                 "Parsing file \"" + dir + "/val\\phy [a]\\two.L1V\".\n3 layer 1 validation files parsed\n"
-                 "Parsing file \"" + dir + "/val\\top.l1v\".\n4 layer 1 validation files parsed\n"
+  // The walk joins the names it finds with the host's separator.
+  const std::string val = dir + "/val" + host::PathSeparator();
+  const std::string phy = val + "phy [a]" + host::PathSeparator();
+  EXPECT_EQ(out, "Check DB result: -1\nParsing file \"" + phy + "deep" + host::PathSeparator() + "nodotl1v\".\n"
+                 "1 layer 1 validation files parsed\n"
+                 "Parsing file \"" + phy + "two.L1V\".\n3 layer 1 validation files parsed\n"
+                 "Parsing file \"" + val + "top.l1v\".\n4 layer 1 validation files parsed\n"
                  "Generating " + dir + "/out.db\n");
   Database db;
   ASSERT_TRUE(ReadDatabaseFile(dir + "/out.db", db));

@@ -94,18 +94,16 @@ bool CollectScreenIds(Database& db, const std::string& output, const std::string
   const std::string dir = WorkingDirectory(output);
   std::cout << "The working DB DIR is " << dir << std::endl;
   std::vector<std::string> sources(mmi::kMaxSources);
-  sources[0] = source;
-  // The source is looked up by a listing of its own name, so a trailing separator is dropped.
-  std::string lookup = source;
-  while (lookup.size() > 1 && (lookup.back() == '/' || lookup.back() == '\\')) lookup.pop_back();
+  // The source is looked up by a listing of its own name, so it goes without trailing separators.
+  sources[0] = host::DirectoryArgument(source);
   std::vector<host::DirEntry> found;
-  if (lookup.empty() ||
-      host::Host::Current().List(host::ToHostPath(lookup), found) != host::ListStatus::kOk || found.empty()) {
+  if (sources[0].empty() ||
+      host::Host::Current().List(host::ToHostPath(sources[0]), found) != host::ListStatus::kOk || found.empty()) {
     std::cerr << "Error: Fail to parse screen IDs" << std::endl;
     return false;
   }
   const mmi::SourceKind kind = found.front().is_directory ? mmi::SourceKind::kTree : mmi::SourceKind::kFile;
-  return mmi::Collect(sources, &db, dir + prefix + "SCR.dbg", kind);
+  return mmi::Collect(sources, &db, host::JoinPath(dir, prefix + "SCR.dbg"), kind);
 }
 
 }  // namespace
@@ -203,14 +201,13 @@ int CustomInfoJob(int argc, char** argv, int mode) {
   host::KeepUntilExit(std::move(owned));
   if (!ReadDatabaseInput(info_name, info, "Error: ")) return -2;
 
-  // The header and the enum file; the database goes through a temporary file when it is written.
+  // The header and the enum file; both outputs go through temporary files, renamed into place only
+  // when written, so that a failed job leaves the previous ones as they were.
   File header = target_steps::OpenText(header_name, "r");
-  File enum_file = target_steps::OpenText(enum_name, "w");
-  for (const auto& [file, name] : {std::pair{&header, &header_name}, std::pair{&enum_file, &enum_name}}) {
-    if (!*file) {
-      std::cerr << "Open file " << *name << " failed." << std::endl;
-      return -2;
-    }
+  host::OutputFile enum_file(enum_name, "w");
+  if (!header || !enum_file) {
+    std::cerr << "Open file " << (header ? enum_name : header_name) << " failed." << std::endl;
+    return -2;
   }
 
   // The custom header, laid out by the information file's platforms, and its NVRAM data.

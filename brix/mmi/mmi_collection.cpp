@@ -11,12 +11,10 @@
 #include <sstream>
 
 #include "host.h"
+#include "output_file.h"
 
 namespace brix::mmi {
 namespace {
-
-// Deeper trees than this are not MMI sources but a link that leads back into itself.
-constexpr int kMaxDirectoryDepth = 64;
 
 constexpr const char* kFixedNames[] = {
     "mmidatatype.h",       "dataaccount.h",        "calculator.h",          "unitconvertor.h",
@@ -37,13 +35,11 @@ std::string Lower(std::string s) {
   return s;
 }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-// The child's path in the separator style the user's path uses.
-std::string Child(const std::string& dir, const std::string& name) {
-  if (!dir.empty() && IsSeparator(dir.back())) return dir + name;
-  const char sep = dir.find('\\') != std::string::npos && dir.find('/') == std::string::npos ? '\\' : '/';
-  return dir + sep + name;
+// Writes `text` as the whole of the binary file `name`, through a temporary file renamed into place.
+bool WriteOutput(const std::string& name, const std::string& text) {
+  host::OutputFile out(name, "wb");
+  const bool written = out && std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
+  return out.Commit() && written;
 }
 
 std::vector<CandidateEnum> ParseFile(const std::string& path) {
@@ -81,10 +77,9 @@ void AddFile(const std::string& path, std::vector<SourceFile>& files) {
   if (!enums.empty()) files.push_back({path, std::move(enums)});
 }
 
-void ScanDirectory(const std::string& dir, int depth, std::vector<SourceFile>& files) {
+void ScanDirectory(host::DirectoryWalk& walk, const std::string& dir, std::vector<SourceFile>& files) {
   std::vector<host::DirEntry> entries;
-  if (depth > kMaxDirectoryDepth ||
-      host::Host::Current().List(host::ToHostPath(Child(dir, "*.*")), entries) != host::ListStatus::kOk) {
+  if (walk.List(dir, "*.*", true, IsMmiSourceName, entries) != host::ListStatus::kOk) {
     std::cout << "Can't open the directory:" << dir << "\n";
     return;
   }
@@ -95,24 +90,20 @@ void ScanDirectory(const std::string& dir, int depth, std::vector<SourceFile>& f
     return la != lb ? la < lb : a.name < b.name;
   });
   for (const host::DirEntry& entry : entries) {
-    if (entry.name == "." || entry.name == "..") continue;
-    const std::string path = Child(dir, entry.name);
+    const std::string path = host::JoinPath(dir, entry.name);
     if (entry.is_directory) {
-      ScanDirectory(path, depth + 1, files);
-    } else if (IsMmiSourceName(entry.name)) {
+      ScanDirectory(walk, path, files);
+    } else {
       AddFile(path, files);
     }
   }
 }
 
-// Writes the listing of the kept enums; kind 3 leaves the comma out after the screen identifiers.
-bool WriteListing(const std::vector<SourceFile>& files, const std::string& debug_file, SourceKind kind) {
+// Writes the listing of the kept enums, to the open candidate header for kind 2, else to the debug file
+// of its own; kind 3 leaves the comma out after the screen identifiers.
+bool WriteListing(const std::vector<SourceFile>& files, const std::string& debug_file, SourceKind kind,
+                  std::FILE* candidate_header) {
   std::cout << "Output debug for " << debug_file << "\n";
-  File out(host::OpenFile(debug_file, kind == SourceKind::kCandidateHeader ? "ab" : "wb"));
-  if (!out) {
-    std::cout << "Can't create debug for " << debug_file << "\n";
-    return false;
-  }
   std::string text;
   const char* screen_end = kind == SourceKind::kFile ? "\r\n" : ",\r\n";
   for (const SourceFile& file : files) {
@@ -126,8 +117,8 @@ bool WriteListing(const std::vector<SourceFile>& files, const std::string& debug
       }
     }
   }
-  bool ok = std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
-  if (std::fclose(out.release()) != 0) ok = false;
+  const bool ok = candidate_header ? std::fwrite(text.data(), 1, text.size(), candidate_header) == text.size()
+                                   : WriteOutput(debug_file, text);
   if (!ok) std::cout << "Can't create debug for " << debug_file << "\n";
   return ok;
 }
@@ -269,12 +260,9 @@ void ResolveEnum(const CandidateEnum& e, const TypeDatabase& target, EnumBuilder
 
 void WriteNewEnumDebug(const EnumInfo& e, const std::string& name) {
   std::cout << "Output debug for " << name << "\n";
-  File out(host::OpenFile(name, "wb"));
   std::string text;
   for (const auto& [en, value] : e.enumerators) text += en.str() + "\t=\t" + std::to_string(value) + "\r\n";
-  bool ok = out && std::fwrite(text.data(), 1, text.size(), out.get()) == text.size();
-  if (out && std::fclose(out.release()) != 0) ok = false;
-  if (!ok) std::cout << "Can't create debug for " << name << "\n";
+  if (!WriteOutput(name, text)) std::cout << "Can't create debug for " << name << "\n";
 }
 
 void StoreEnum(const char* name, EnumBuilder& built, Database& db, const std::string& debug_file) {
@@ -318,10 +306,12 @@ std::vector<SourceFile> ScanSources(const std::vector<std::string>& sources, Sou
     if (!sources.empty() && !sources[0].empty()) AddFile(sources[0], files);
     return files;
   }
+  // One walk for all the trees: a directory named twice, or inside another tree, is read once.
+  host::DirectoryWalk walk;
   for (size_t i = 0; i < sources.size() && i < kMaxSources; ++i) {
     if (sources[i].empty()) continue;
     std::cout << "Search MMI def files from " << sources[i] << "\n";
-    ScanDirectory(sources[i], 0, files);
+    ScanDirectory(walk, sources[i], files);
   }
   return files;
 }
@@ -341,9 +331,10 @@ void AddToDatabase(const std::vector<SourceFile>& files, Database& db, const std
 }
 
 bool Collect(const std::vector<std::string>& sources, Database* db, const std::string& debug_file,
-             SourceKind kind) {
+             SourceKind kind, std::FILE* candidate_header) {
   const std::vector<SourceFile> files = ScanSources(sources, kind);
-  if (!WriteListing(files, debug_file, kind) && kind == SourceKind::kCandidateHeader) return false;
+  const bool listed = WriteListing(files, debug_file, kind, kind == SourceKind::kCandidateHeader ? candidate_header : nullptr);
+  if (!listed && kind == SourceKind::kCandidateHeader) return false;
   if (kind == SourceKind::kCandidateHeader || !db) return true;
   AddToDatabase(files, *db, debug_file);
   return true;

@@ -3,6 +3,7 @@
 // "mmi_screen_id_brix_enum" and "mmi_event_id_brix_enum".
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,10 @@ std::vector<SourceFile> ScanSources(const std::vector<std::string>& sources, Sou
 // Resolves the listed identifiers and stores the two enums into both type models of `db`.
 void AddToDatabase(const std::vector<SourceFile>& files, Database& db, const std::string& debug_file);
 
-// The whole collection. `db` may be null only for kCandidateHeader. Fails only when the listing of a
-// candidate header cannot be appended.
+// The whole collection. `db` may be null only for kCandidateHeader. The listing goes to the file
+// `debug_file` (through a temporary file), except for kCandidateHeader, where it is appended to
+// `candidate_header`, the open header of that name. Fails only when that append fails.
 bool Collect(const std::vector<std::string>& sources, Database* db, const std::string& debug_file,
-             SourceKind kind);
+             SourceKind kind, std::FILE* candidate_header = nullptr);
 
 }  // namespace brix::mmi

@@ -8,6 +8,7 @@
 
 #include "host.h"
 #include "mmi_collection.h"
+#include "output_file.h"
 
 namespace brix {
 namespace {
@@ -25,14 +26,8 @@ constexpr const char kPrologue[] =
     "typedef enum {\n";
 constexpr const char kClosing[] = "} ENUM_SCREEN_ID_CANDIDATES_SET;\n\r\n";
 
-// Writes `text` to a new file (mode "wb") or appends it ("ab"); false when the file cannot be opened.
-bool WriteText(const std::string& name, const char* mode, const char* text, bool& written) {
-  std::FILE* file = host::OpenFile(name, mode);
-  if (!file) return false;
-  const std::string_view view(text);
-  written = std::fwrite(view.data(), 1, view.size(), file) == view.size();
-  if (std::fclose(file) != 0) written = false;
-  return true;
+bool Put(std::FILE* file, std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), file) == text.size();
 }
 
 }  // namespace
@@ -40,19 +35,21 @@ bool WriteText(const std::string& name, const char* mode, const char* text, bool
 int ScreenIdJob(int argc, char** argv) {
   if (argc < kMinArgs || argc > kMaxArgs) return -1;
   const std::string output = argv[2];
-  const std::vector<std::string> sources(argv + 3, argv + argc);
+  std::vector<std::string> sources;
+  for (int i = 3; i < argc; ++i) sources.push_back(host::DirectoryArgument(argv[i]));
 
-  bool written = false;
-  if (!WriteText(output, "wb", kPrologue, written) || !written) {
+  // The header is written whole to a temporary file and replaces the previous one only at the end.
+  host::OutputFile out(output, "wb");
+  if (!out || !Put(out.get(), kPrologue)) {
     std::cout << std::flush;
     std::fprintf(stderr, "Fail to open %s\n", output.c_str());
     return -2;
   }
-  if (!mmi::Collect(sources, nullptr, output, mmi::SourceKind::kCandidateHeader)) {
+  if (!mmi::Collect(sources, nullptr, output, mmi::SourceKind::kCandidateHeader, out.get())) {
     std::cerr << "Error: Fail to parse screen IDs" << std::endl;
     return -3;
   }
-  if (!WriteText(output, "ab", kClosing, written) || !written) {
+  if (!Put(out.get(), kClosing) || !out.Commit()) {
     std::cout << std::flush;
     std::fprintf(stderr, "Fail to reopen %s\n", output.c_str());
     return -4;

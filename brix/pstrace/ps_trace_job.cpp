@@ -93,9 +93,8 @@ int PsTraceJob(int argc, char** argv) {
   DatabaseJobSpec job;
   job.output_file = argv[2];
   job.info_file = argv[3];
-  std::string directory = argv[4];
+  const std::string directory = host::DirectoryArgument(argv[4]);
   const std::string header = argv[5];
-  if (!directory.empty() && directory.back() == '\\') directory.pop_back();
   job.directories = {directory};
   job.verify_and_seal = true;
 

@@ -8,6 +8,7 @@
 #include "database_job.h"
 #include "heap.h"
 #include "host.h"
+#include "output_file.h"
 #include "routing_file.h"
 
 namespace brix {
@@ -72,12 +73,11 @@ bool ReadRoutingText(const std::string& name, std::string& text) {
 }
 
 bool GenerateRoutingTable(const std::string& name, const Database& db) {
-  File out(host::OpenFile(name, "w"));
-  bool ok = out != nullptr;
+  host::OutputFile out(name, "w");
+  bool ok = static_cast<bool>(out);
   if (ok) {
     WriteRoutingTable(out.get(), db);
-    ok = std::fflush(out.get()) == 0 && !std::ferror(out.get());
-    ok = std::fclose(out.release()) == 0 && ok;
+    ok = out.Commit();
   }
   if (!ok) {
     std::cerr << "Error: Create " << name << " failed" << std::endl;

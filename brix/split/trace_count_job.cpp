@@ -9,6 +9,7 @@
 
 #include "flat_table.h"
 #include "host.h"
+#include "output_file.h"
 
 namespace brix {
 namespace {
@@ -166,8 +167,14 @@ int TraceCountJob(int argc, char** argv) {
     std::cerr << input << " doesn't exist\n";
     return -2;
   }
+  // The output replaces its file only when complete; one that is the input would end in nothing but
+  // what the input held, so it is refused before anything is written.
+  if (host::SameFile(output, input)) {
+    std::cerr << "Output_File and Trace_File are the same file." << std::endl;
+    return -2;
+  }
   File in(host::OpenFile(input, "r"));
-  File out(host::OpenFile(output, "w"));
+  host::OutputFile out(output, "w");
   std::printf("Starting reading from %s \n", input.c_str());
   if (!in || !out) {
     std::cerr << "Cannot open file \"" << (in ? output : input) << "\n";
@@ -179,7 +186,7 @@ int TraceCountJob(int argc, char** argv) {
     std::cerr << "Error: Read file " << input << " failed." << std::endl;
     return -2;
   }
-  const bool written = counter.Flush() && std::fclose(out.release()) == 0;
+  const bool written = counter.Flush() && out.Commit();
   if (!written) {
     std::cerr << "Error: Write file " << output << " failed." << std::endl;
     return -2;

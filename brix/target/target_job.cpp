@@ -280,10 +280,10 @@ bool CollectSaps(Database& db) {
   return true;
 }
 
-bool CreateEnumFile(File& file, const std::string& name, const TypeDatabase& target) {
+bool CreateEnumFile(host::OutputFile& file, const std::string& name, const TypeDatabase& target) {
   std::cout << "Creating file " << Quoted(name) << "." << std::endl;
   bool written = target_steps::WriteEnumFile(file.get(), target);
-  if (std::fclose(file.release()) != 0) written = false;
+  written = file.Commit() && written;
   if (!written) {
     std::cerr << "Error: Creat " << name << " failed" << std::endl;
     return false;
@@ -362,14 +362,18 @@ int TargetInfoJob(int argc, char** argv) {
   File header = OpenText(header_name, "r");
   File target_cfg = OpenText(target_cfg_name, "r");
   File pc_cfg = OpenText(pc_cfg_name, "r");
-  File enum_file = OpenText(enum_name, "w");
+  host::OutputFile enum_file(enum_name, "w");
   DatabaseFileWriter db_out(db_name);
   for (const auto& [file, name] : {std::pair{&target_cfg, &target_cfg_name}, std::pair{&pc_cfg, &pc_cfg_name},
-                                   std::pair{&header, &header_name}, std::pair{&enum_file, &enum_name}}) {
+                                   std::pair{&header, &header_name}}) {
     if (!*file) {
       std::cerr << "Open file " << *name << " failed." << std::endl;
       return -2;
     }
+  }
+  if (!enum_file) {
+    std::cerr << "Open file " << enum_name << " failed." << std::endl;
+    return -2;
   }
 
   // The database and both platform descriptions. The database is kept until the process ends:

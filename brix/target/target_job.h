@@ -7,6 +7,7 @@
 #include <string>
 
 #include "database.h"
+#include "output_file.h"
 #include "nvram_blocks.h"
 
 namespace brix {
@@ -52,8 +53,10 @@ bool ParseNvramData(std::FILE* header, const NvramBlocks& blocks, Database& db, 
 // error.
 bool WriteEnumFile(std::FILE* file, const TypeDatabase& target);
 // Writes the enum file between its "Creating file" and "Create file ... successfully. " lines and
-// closes it; a write failure prints "Error: Creat NAME failed" instead of the success line.
-bool CreateEnumFile(File& file, const std::string& name, const TypeDatabase& target);
+// renames it into place; a failure prints "Error: Creat NAME failed" instead of the success line. The
+// file is opened (host::OutputFile) where the job opens its inputs, so that one that cannot be created
+// stops the job early, and a job that fails before this step leaves the previous enum file as it was.
+bool CreateEnumFile(host::OutputFile& file, const std::string& name, const TypeDatabase& target);
 
 }  // namespace target_steps
 

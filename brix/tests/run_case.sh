@@ -45,9 +45,15 @@ check_line_ends() {  # check_line_ends FILE LABEL
   fi
 }
 
+# "{/}" in an expected file stands for the separator of the paths that brix builds: "\" on Windows.
+separator=/; [ $windows -eq 1 ] && separator='\\'
+expected() {
+  if LC_ALL=C grep -qF '{/}' "$1"; then LC_ALL=C sed "s|{/}|$separator|g" "$1"; else cat "$1"; fi
+}
+
 compare() {  # compare EXPECTED ACTUAL LABEL
   check_line_ends "$2" "$3"
-  if ! diff -u --label "expected $3" --label "actual $3" "$1" <(normalize "$2"); then
+  if ! diff -u --label "expected $3" --label "actual $3" <(expected "$1") <(normalize "$2"); then
     report "$3 differs"
   fi
 }
@@ -100,9 +106,9 @@ if [ -d "$case_dir/files" ]; then
       # lines end in "\r\n". The others (databases, files written in binary mode with their own line
       # ends) are the same bytes on every host.
       check_line_ends "$work/$rel" "file $rel"
-      from_text "$work/$rel" | cmp -s "$f" - || { report "file $rel differs"; from_text "$work/$rel" | diff -u "$f" - | head -40; }
-    elif ! cmp -s "$f" "$work/$rel"; then
-      report "file $rel differs"; diff -u "$f" "$work/$rel" | head -40
+      from_text "$work/$rel" | cmp -s <(expected "$f") - || { report "file $rel differs"; from_text "$work/$rel" | diff -u <(expected "$f") - | head -40; }
+    elif ! cmp -s <(expected "$f") "$work/$rel"; then
+      report "file $rel differs"; diff -u <(expected "$f") "$work/$rel" | head -40
     fi
   done < <(find "$case_dir/files" -type f -print0)
 fi
@@ -113,6 +119,27 @@ if [ -d "$case_dir/dumps" ]; then
     if ! "${run_brix[@]}" -dump "$work/$rel" > "$work/.dump" 2>&1; then report "-dump $rel failed"; cat "$work/.dump"
     else compare "$f" "$work/.dump" "dump of $rel"; fi
   done < <(find "$case_dir/dumps" -type f -name '*.json' -print0)
+fi
+
+# Every path that an output line matched by a pattern of `named_paths` names (its first group) must be a
+# file that this host opens: checked by Wine's own command interpreter for the Windows build.
+if [ -f "$case_dir/named_paths" ]; then
+  named=()
+  while IFS= read -r pattern || [ -n "$pattern" ]; do
+    [ -n "$pattern" ] || continue
+    matched=0
+    while IFS= read -r line; do
+      if [[ $line =~ $pattern ]]; then named+=("${BASH_REMATCH[1]}"); matched=1; fi
+    done < <(from_text "$work/.stdout"; [ -f "$work/.stderr" ] && from_text "$work/.stderr")
+    [ $matched -eq 1 ] || report "no output line matches the named_paths pattern $pattern"
+  done < "$case_dir/named_paths"
+  if [ $windows -eq 1 ]; then
+    for p in "${named[@]}"; do printf '@if not exist "%s" echo %s\r\n' "$p" "$p"; done > "$work/.named.bat"
+    missing=$(cd "$work" && "${run_brix[0]}" cmd /c .named.bat < /dev/null 2>&1 | tr -d '\r')
+    [ -z "$missing" ] || report "named paths that do not open: $missing"
+  else
+    for p in "${named[@]}"; do (cd "$work" && [ -f "$p" ]) || report "named path $p does not open"; done
+  fi
 fi
 
 if [ -f "$case_dir/absent" ]; then

@@ -7,13 +7,13 @@
 
 typedef enum {
 
-//mmi/calculator/Calculator.h
+//mmi{/}calculator{/}Calculator.h
 
 
   SCR_ID_CALC_MAIN=CALCULATOR_BASE,
   SCR_ID_CALC_HISTORY,
 
-//mmi/call/CallDefs.h
+//mmi{/}call{/}CallDefs.h
 
 
   SCR_ID_CALL_INCOMING=CALL_BASE_NEW,
@@ -21,7 +21,7 @@ typedef enum {
   SCR_ID_CALL_HELD,
   SCR_ID_CALL_ENDED=SCR_ID_CALL_ACTIVE+10,
 
-//mmi/idle/IdleDefs.h
+//mmi{/}idle{/}IdleDefs.h
 
 
   SCR_ID_IDLE_MAIN=IDLE_BASE+1,
@@ -31,7 +31,7 @@ typedef enum {
   EVT_ID_IDLE_TIMEOUT=(U16)(IDLE_BASE+50),
   EVT_ID_IDLE_WAKE,
 
-//mmi/messages/MessagesEnum.h
+//mmi{/}messages{/}MessagesEnum.h
 
 
   SCR_ID_MSG_INBOX=MESSAGES_BASE,
@@ -40,7 +40,7 @@ typedef enum {
   EVT_ID_MSG_NEW_ARRIVED,
   EVT_ID_MSG_SENT,
 
-//mmi/settings/common/SettingsDef.h
+//mmi{/}settings{/}common{/}SettingsDef.h
 
 
   GRP_ID_SETTINGS_ROOT=GROUP_BASE,
