@@ -48,6 +48,27 @@ void ScannerText::Assign(std::string_view text) {
   size = text.size() + 2;
 }
 
+size_t ScannerText::FirstNul() const {
+  const size_t length = size - 2;
+  const void* nul = std::memchr(data.get(), 0, length);
+  return nul ? static_cast<size_t>(static_cast<const char*>(nul) - data.get()) : length;
+}
+
+namespace {
+thread_local bool t_nul_pending = false;
+}  // namespace
+
+NulEndsText::NulEndsText(bool active) : before_(t_nul_pending) { t_nul_pending = active; }
+NulEndsText::~NulEndsText() { t_nul_pending = before_; }
+
+int LanguageToken(int token) {
+  if (token == 0 && t_nul_pending) {
+    t_nul_pending = false;
+    return kNulToken;
+  }
+  return token;
+}
+
 bool ScannerText::FitsScanner() const { return size >= 2 && size - 2 <= static_cast<size_t>(INT_MAX); }
 
 }  // namespace brix

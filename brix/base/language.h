@@ -58,6 +58,8 @@ struct ScannerText {
   }
   // Whether a scanner can take the text: flex keeps buffer lengths in an int.
   bool FitsScanner() const;
+  // The offset of the first NUL byte of the text; its length when there is none.
+  size_t FirstNul() const;
 };
 
 // The generated functions of one language. Every grammar has the one calling style
@@ -68,7 +70,38 @@ struct Language {
   yy_buffer_state* (*scan_buffer)(char* base, size_t size, void* scanner);
   int (*parse)(void* scanner, Context* ctx);
   int (*destroy)(void* scanner);
+  // A NUL byte is an ordinary byte that no rule accepts: the text is scanned up to it, and there the
+  // scanner hands the grammar kNulToken instead of the end of the input, a syntax error at its
+  // position. (Off only for the NVRAM language, whose scanner reads NUL bytes outside its blocks
+  // alone, as the C reader does around it.)
+  bool nul_is_error = true;
 };
+
+// The token a scanner returns where the text stops at a NUL byte: no grammar has a rule for it.
+constexpr int kNulToken = 1;
+
+// Every scanner's tokens pass here: the end of a text cut at a NUL byte becomes kNulToken once.
+int LanguageToken(int token);
+
+// While alive, the scanner's end of input on this thread stands for a NUL byte (a runner is never
+// re-entered from a grammar action).
+class NulEndsText {
+ public:
+  explicit NulEndsText(bool active);
+  ~NulEndsText();
+  NulEndsText(const NulEndsText&) = delete;
+  NulEndsText& operator=(const NulEndsText&) = delete;
+
+ private:
+  bool before_;
+};
+
+// Defines the scanner function `<prefix>lex` that the grammar calls, over the rules function
+// `<prefix>lex_rules` (the scanner's YY_DECL).
+#define BRIX_LANGUAGE_LEXER(prefix, stype)                         \
+  int prefix##lex(stype* yylval_param, void* yyscanner) {          \
+    return brix::LanguageToken(prefix##lex_rules(yylval_param, yyscanner)); \
+  }
 
 // The functions of the language whose flex and bison prefix is `prefix` (as un_yy).
 #define BRIX_LANGUAGE(prefix) \
@@ -83,13 +116,18 @@ int RunLanguage(const Language<Context>& language, Context& ctx, ScannerText& te
     ctx.Report("input too large");
     return 1;
   }
+  // A NUL byte ends the text the scanner sees: it never rescans a token at each NUL byte inside it.
+  const size_t nul = language.nul_is_error ? text.FirstNul() : text.size - 2;
+  const bool cut = nul < text.size - 2;
+  if (cut) text.data[nul + 1] = 0;
+  const NulEndsText nul_end(cut);
   void* scanner = nullptr;
   if (language.init(&ctx, &scanner) != 0) {
     ctx.Report("out of memory");
     return 1;
   }
   int result = 1;
-  if (language.scan_buffer(text.data.get(), text.size, scanner)) {
+  if (language.scan_buffer(text.data.get(), nul + 2, scanner)) {
     result = language.parse(scanner, &ctx);
   } else {
     ctx.Report("out of memory");

@@ -61,7 +61,9 @@ int NvramParser::Parse() {
     context_.Report("input in flex scanner failed");
     return 1;
   }
-  return RunLanguage<NvramContext>(BRIX_LANGUAGE(nvram_yy), context_, file_);
+  Language<NvramContext> language = BRIX_LANGUAGE(nvram_yy);
+  language.nul_is_error = false;
+  return RunLanguage(language, context_, file_);
 }
 
 // One grammar run over the blocks one after another, as over the whole text: the scanner starts on an
