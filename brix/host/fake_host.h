@@ -54,3 +54,17 @@ class FakeHost : public Host {
   std::vector<RunResult> run_results_;
   std::string cwd_ = "/work";
 };
+
+// Installs a host for the lifetime of the object.
+class ScopedHost {
+ public:
+  explicit ScopedHost(Host& h) : previous_(Host::Install(&h)) {}
+  ~ScopedHost() { Host::Install(previous_); }
+  ScopedHost(const ScopedHost&) = delete;
+  ScopedHost& operator=(const ScopedHost&) = delete;
+
+ private:
+  Host* previous_;
+};
+
+}  // namespace brix::host
