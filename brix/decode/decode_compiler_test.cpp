@@ -432,16 +432,16 @@ TEST_F(SampleFirmware, CompiledSendFunctionsDecodeToTheValuesSent) {
         Sent s{&module, &message, {}};
         std::string call = "\tL1TRC_Send_" + message.name + "(";
         for (size_t a = 0; a < message.args.size(); ++a) {
-          const L1ArgSpec& spec = message.args[a];
-          const uint32_t size = l1::ArgSize(spec.type);
+          const L1ArgSpec& arg = message.args[a];
+          const uint32_t size = l1::ArgSize(arg.type);
           uint64_t raw = (0x9E3779B97F4A7C15ull * (sent.size() * 8 + a + 1 + static_cast<size_t>(round))) >> 40;
           raw &= size >= 4 ? 0xFFFFFFFFull : (1ull << (8 * size)) - 1;
-          if (spec.type == l1::kArgString) raw %= module.strings.size();
-          if (spec.type == l1::kArgChar) raw = 'a' + raw % 26;
+          if (arg.type == l1::kArgString) raw %= module.strings.size();
+          if (arg.type == l1::kArgChar) raw = 'a' + raw % 26;
           // What the decoder shows: plain signed values sign-extended, the others as stored.
           int64_t shown = static_cast<int64_t>(raw);
-          const bool is_signed = spec.display_mode == 0 && spec.type != l1::kArgFrame && spec.type != l1::kArgString &&
-                                 spec.type != l1::kArgChar;
+          const bool is_signed = arg.display_mode == 0 && arg.type != l1::kArgFrame && arg.type != l1::kArgString &&
+                                 arg.type != l1::kArgChar;
           if (is_signed && (raw >> (8 * size - 1)) & 1) shown = static_cast<int64_t>(raw) - (int64_t{1} << (8 * size));
           s.values.push_back(shown);
           call += (a ? ", " : "") + std::to_string(raw) + "u";

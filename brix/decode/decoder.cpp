@@ -327,13 +327,13 @@ const EnumInfo* EnumOfName(const TypeDatabase& types, const std::string& name) {
 
 // printf with one argument into a string.
 template <class T>
-std::string Format(const std::string& spec, T value) {
+std::string Format(const std::string& conversion, T value) {
   char small[128];
-  const int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+  const int n = std::snprintf(small, sizeof small, conversion.c_str(), value);
   if (n < 0) return std::string();
   if (static_cast<size_t>(n) < sizeof small) return std::string(small, static_cast<size_t>(n));
   std::string big(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(big.data(), big.size(), spec.c_str(), value);
+  std::snprintf(big.data(), big.size(), conversion.c_str(), value);
   big.resize(static_cast<size_t>(n));
   return big;
 }
@@ -458,31 +458,31 @@ bool Decoder::DecodePsTrace(uint32_t id, std::span<const uint8_t> bytes, Decoded
     }
     const uint64_t raw = ReadNumber(bytes.data() + at, size, big_endian_);
     at += size;
-    std::string spec = "%";
-    if (a.left_justify) spec += '-';
-    if (a.plus) spec += '+';
-    if (a.alternate) spec += '#';
-    if (a.zero_pad) spec += '0';
-    if (a.width) spec += std::to_string(a.width);
+    std::string conversion = "%";
+    if (a.left_justify) conversion += '-';
+    if (a.plus) conversion += '+';
+    if (a.alternate) conversion += '#';
+    if (a.zero_pad) conversion += '0';
+    if (a.width) conversion += std::to_string(a.width);
     const bool half = a.type >= 10 && a.type <= 14;
-    if (half) spec += 'h';
+    if (half) conversion += 'h';
     static const char kLetters[] = "cduoXx??s?duoXx";  // by type code; 6, 7, 8, 15, 16 apart
     switch (a.type) {
       case 0:
-        out.args.push_back(Format(spec + 'c', static_cast<int>(static_cast<unsigned char>(raw))));
+        out.args.push_back(Format(conversion + 'c', static_cast<int>(static_cast<unsigned char>(raw))));
         break;
       case 8:
         // A string travels without its characters.
-        out.args.push_back(Format(spec + 's', "(str)"));
+        out.args.push_back(Format(conversion + 's', "(str)"));
         break;
       case 9:
-        out.args.push_back(Format(spec + 'u', static_cast<unsigned>(raw & 0xFF)));
+        out.args.push_back(Format(conversion + 'u', static_cast<unsigned>(raw & 0xFF)));
         break;
       case 6: case 15: case 16: {
         const EnumInfo* e = a.enum_type.empty() ? nullptr : EnumOfName(db_.target_types, a.enum_type);
         const int64_t v = e && tc::IsUnsigned(e->base.type) ? static_cast<int64_t>(raw) : SignExtend(raw, 8 * size);
         const char* name = e ? EnumeratorName(*e, v) : nullptr;
-        out.args.push_back(name ? Format(spec + 's', name) : Format(spec + PRId64, v));
+        out.args.push_back(name ? Format(conversion + 's', name) : Format(conversion + PRId64, v));
         break;
       }
       default:
@@ -490,7 +490,7 @@ bool Decoder::DecodePsTrace(uint32_t id, std::span<const uint8_t> bytes, Decoded
           const char letter = kLetters[a.type];
           const bool is_signed = letter == 'd';
           const int value = is_signed ? static_cast<int>(SignExtend(raw, 8 * size)) : static_cast<int>(static_cast<unsigned>(raw));
-          out.args.push_back(is_signed ? Format(spec + letter, value) : Format(spec + letter, static_cast<unsigned>(value)));
+          out.args.push_back(is_signed ? Format(conversion + letter, value) : Format(conversion + letter, static_cast<unsigned>(value)));
         } else {
           out.args.push_back(Format("0x%" PRIx64, raw));
         }
